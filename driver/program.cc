@@ -1,0 +1,71 @@
+#include "driver/program.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "driver/record_io.h"
+
+namespace torvisk {
+
+void INTRO(AnalysisState&) {
+  const Procedure here("INTRO");
+  write(console, "(/,/,A54)", {" "});
+  write(console, "(A54)", {"     "});
+  write(console, "(/,A54)", {" This program is designed to calculate stresses"});
+  write(console, "(A54)", {" and strains in a laminated plate consisting of up to"});
+  write(console, "(A54)", {" 50 specially-orthotropic, fiber-reinforced plies."});
+  write(console, "(A54)", {" The laminate may contain up to 9 different materials"});
+  write(console, "(A54)", {" as well as a nonstructural core layer, and may be"});
+  write(console, "(A54)", {" nonsymmetric.  Standard laminate theory is used."});
+  write(console, "(/,/,A54)", {" ** Note that any data input must be in proper form.**"});
+  write(console, "(A54)", {" ** The number of plies and materials must be input **"});
+  write(console, "(A54)", {" ** as an integer, while thicknesses, orientations, **"});
+  write(console, "(A54)", {" ** and loads must have a decimal point. Be sure to **"});
+  write(console, "(A54)", {" ** restrict units to mks or in-lbs (but not both!).**"});
+}
+
+void KEEPON(AnalysisState& s) {
+  const Procedure here("KEEPON");
+  write(console, "(/,A34)", {" Do you wish to continue? (Y or N)"});
+  read(console, "(A1)", {&s.ANSMORE});
+  if (is_no(s, s.ANSMORE)) stop();
+}
+
+void MAIN(AnalysisState& s) {
+  s.IONE = 1;
+  s.ITHREE = 3;
+  s.NO_UC = 'N';
+  s.NO_LC = 'n';
+  INTRO(s);
+  KEEPON(s);
+  // Laminate definition, once per run.
+  KEEPON(s);
+  for (;;) {
+    // A load case: loading, analysis and report on the unchanged laminate.
+    KEEPON(s);
+    write(console, "(/,/,/,A51,/)", {" Do you wish to consider additional load cases?"});
+    read(console, "(A1)", {&s.ANSMORE});
+    if (is_no(s, s.ANSMORE)) stop();
+  }
+}
+
+int run_program() {
+  install_interrupt_handler();
+  // The state is large and lives for the whole run; value-initialised, every
+  // number starts as 0 and every character as a zero byte.
+  auto state = std::make_unique<AnalysisState>();
+  try {
+    const Procedure here("_MAIN");
+    MAIN(*state);
+  } catch (const ProgramStop&) {
+    return 0;
+  } catch (const RecordError& error) {
+    close_all();
+    const std::string report = fatal_report(error);
+    std::fwrite(report.data(), 1, report.size(), stderr);
+    std::fflush(stderr);
+    return 4;
+  }
+}
+
+}  // namespace torvisk
