@@ -1,0 +1,28 @@
+// Loading definition: one load case, typed in the loading dialogue or read from
+// a loading data file, shown for checking and, when typed, offered for saving.
+// The driver calls LODQUIZ, LODREAD, VERILOD and LODWRIT in that order at the
+// start of every load case; which of them has work to do is decided by ANSFILE.
+#pragma once
+
+#include "driver/analysis_state.h"
+
+namespace torvisk {
+
+/// The stored-file question; for a typed load case the mechanical loads and
+/// the environmental state. Sets ANSFILE, and when typed ANSSTRN, ANSLOAD,
+/// NMECH, MMECH, TSERV, TCURE and the moisture contents asked.
+void LODQUIZ(AnalysisState& s);
+/// The six applied loads and moments per unit length, without echo (LODQUIZ only).
+void RDMELD(AnalysisState& s);
+/// Service and cure temperatures and moisture contents, each echoed (LODQUIZ only).
+void RDENLD(AnalysisState& s);
+
+/// Reads a stored load case when ANSFILE is yes; moisture for NPMAT ply materials.
+void LODREAD(AnalysisState& s);
+/// Offers to save a typed load case (ANSFILE no) to a loading data file.
+void LODWRIT(AnalysisState& s);
+
+/// Shows the load case just defined; asks nothing and does not pause.
+void VERILOD(AnalysisState& s);
+
+}  // namespace torvisk
