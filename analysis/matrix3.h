@@ -1,0 +1,24 @@
+// The matrix kit: sum, difference, scaling, product and the 3-by-3 inverse on
+// dense single-precision matrices stored column by column, element (i, j) of
+// an N-by-M matrix being the ((j - 1) * N + i)-th real. A vector is an n-by-1
+// matrix. Inputs are only read and the output is cleared before any input is
+// read, so an output must never share storage with an input.
+#pragma once
+
+namespace torvisk {
+
+/// C = A + B, all N-by-M.
+void MADD(const float* a, const float* b, int n, int m, float* c);
+/// C = A - B, all N-by-M.
+void MSUBT(const float* a, const float* b, int n, int m, float* c);
+/// B = S * A, both N-by-M.
+void MSCALE(const float* a, int n, int m, float s, float* b);
+/// C (L-by-N) = A (L-by-M) * B (M-by-N).
+void MMULT(const float* a, const float* b, int l, int m, int n, float* c);
+/// AINV = inverse of the 3-by-3 matrix A by Gauss-Jordan elimination with row
+/// pivoting. Never fails: a column without a nonzero pivot is passed over, so
+/// a singular matrix gives a result that is no inverse (the zero matrix gives
+/// the identity).
+void MINV3(const float* a, float* ainv);
+
+}  // namespace torvisk
