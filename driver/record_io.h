@@ -97,6 +97,13 @@ std::string format_e(float value, int w, int d);
 bool parse_real(std::string_view field, int d, float* value);
 bool parse_int(std::string_view field, int* value);
 
+/// The outcome of converting one numeric input field: the same rules as
+/// parse_real and parse_int, telling a bad character from a value beyond range
+/// (an overflowing real; one too small for single precision becomes 0 quietly).
+enum class FieldStatus { ok, invalid, out_of_range };
+FieldStatus read_real_field(std::string_view field, int d, float* value);
+FieldStatus read_int_field(std::string_view field, int* value);
+
 /// Writes one or more records to a unit.
 void write(Unit unit, std::string_view format, std::initializer_list<Item> items);
 /// Reads one or more records from a unit into the variables among the items.
@@ -139,8 +146,13 @@ struct RecordError {
   bool has_unit = true;     // false: no File/Unit/Record/Position line
   std::string file;         // "STDIN", "STDOUT" or the file name
   bool is_console = false;  // the unit is written as "*"
-  long record = 0;          // counted from 1 since the unit was connected
-  int position = 0;         // column position reached in the record
+  long record = 0;          // counted from 1 since the unit was connected; at
+                            // the end of a file, the record that was missing
+  int position = 0;         // column reached in the record: the last column of
+                            // the failing field (the comma that ended it early),
+                            // counting a short record as padded with blanks;
+                            // for a refused write the record's length; 0 when
+                            // no record was begun (end of file, open failure)
   std::vector<std::string> chain;  // running procedure first, _MAIN last
 };
 
