@@ -1,0 +1,179 @@
+// OUTPUT: the destination menu, its invalid-response loop, the file-name
+// prompt, the report file's header and the order of the pages.
+#include <gtest/gtest.h>
+
+#include "driver/record_io.h"
+#include "report/report.h"
+#include "report/test_support.h"
+
+namespace torvisk {
+namespace {
+
+using namespace torvisk::testing;
+using Lines = std::vector<std::string>;
+
+const Lines kMenu = records({empty(3),
+                             {pad(" Output options:                 Enter:", 39)},
+                             empty(1),
+                             {pad("    Screen and File                1", 39),
+                              pad("    Screen only                    2", 39),
+                              pad("    File only                      3", 39)},
+                             empty(1)});
+const Lines kInvalid = {pad(" **** Invalid response ****", 39), ""};
+const Lines kNamePrompt = {"", pad(" What would you like to call the output file?", 48), ""};
+
+/// A small laminate state: nonsymmetric (no question on the constants page),
+/// one ply, so the screen pages pause four times.
+std::unique_ptr<AnalysisState> report_state() {
+  auto s = fresh_state();
+  s->ANSSYM = 'N';
+  s->NPLY = 1;
+  s->THETA(1) = 30.0f;
+  s->THICK(1) = 0.125f;
+  s->AMAT(1, 1) = 2.5e7f;
+  s->EPS0(1) = 3.0e-4f;
+  s->E12TT(1, 1) = 2.0e-4f;
+  return s;
+}
+const std::string kPauseLines = "\n\n\n\n";
+
+/// What the five screen pages show for this state, in their order.
+std::string screen_pages(AnalysisState& s) {
+  use_string_console(kPauseLines);
+  for (auto page : {SHOWMAT, SHOWINV, SHOWENG, SHSTXY, SHST12}) page(s);
+  return take_console_output();
+}
+
+/// What the five file pages write, in their order, after the header.
+std::string file_pages(AnalysisState& s) {
+  ScratchDir dir;
+  open(name12("pages.txt"));
+  for (auto page : {WRITMAT, WRITINV, WRITENG, WRSTXY, WRST12}) page(s);
+  close();
+  return read_bytes(dir.path() / "pages.txt");
+}
+
+TEST(Output, ScreenOnlyAsksNoNameAndWritesNoFile) {
+  ScratchDir dir;
+  auto s = report_state();
+  const std::string pages = screen_pages(*s);
+  use_string_console("2\n" + kPauseLines);
+  OUTPUT(*s);
+  EXPECT_EQ(take_console_output(), console_bytes(kMenu) + pages);
+  EXPECT_TRUE(dir.files().empty());
+}
+
+// 0 and 4 are no option; an empty line and a blank first column read as 0.
+TEST(Output, InvalidResponsesShowTheWholeMenuAgain) {
+  ScratchDir dir;
+  auto s = report_state();
+  const std::string pages = screen_pages(*s);
+  use_string_console("0\n4\n9\n\n 2\n2\n" + kPauseLines);
+  OUTPUT(*s);
+  Lines shown;
+  for (int attempt = 0; attempt < 5; ++attempt) shown = records({shown, kMenu, kInvalid});
+  EXPECT_EQ(take_console_output(), console_bytes(records({shown, kMenu})) + pages);
+}
+
+// Only the first column counts: 12 is option 1, 3x is option 3.
+TEST(Output, ColumnsAfterTheFirstAreIgnored) {
+  for (const char* typed : {"12\nrep.out\n", "3x\nrep.out\n", "1 9\nrep.out\n"}) {
+    ScratchDir dir;
+    auto s = report_state();
+    use_string_console(typed + kPauseLines);
+    OUTPUT(*s);
+    take_console_output();
+    EXPECT_EQ(dir.files(), Lines{"rep.out"}) << typed;
+  }
+}
+
+// A letter, a point or a sign alone is not an invalid response but an input
+// error: the fatal error report names OUTPUT as the running procedure.
+TEST(Output, ALetterIsAnInputError) {
+  for (const char* typed : {"a\n", "x2\n", ".\n", "-\n", "+\n"}) {
+    ScratchDir dir;
+    auto s = report_state();
+    use_string_console(typed);
+    try {
+      OUTPUT(*s);
+      ADD_FAILURE() << "no error for " << typed;
+    } catch (const RecordError& error) {
+      EXPECT_EQ(error.kind, RecordError::invalid_character) << typed;
+      EXPECT_EQ(error.file, "STDIN");
+      EXPECT_TRUE(error.is_console);
+      ASSERT_FALSE(error.chain.empty());
+      EXPECT_EQ(error.chain.front(), "OUTPUT");
+    }
+    EXPECT_EQ(take_console_output(), console_bytes(kMenu));
+  }
+}
+
+// A name never entered holds zero bytes; the header shows 12 blanks.
+TEST(Output, FileOnlyWritesHeaderAndPagesAndShowsNoPage) {
+  ScratchDir dir;
+  auto s = report_state();
+  s->LODFILE = name12("case1.lod");
+  const std::string pages = file_pages(*s);
+  use_string_console("3\nrep.out\n");
+  OUTPUT(*s);
+  EXPECT_EQ(take_console_output(), console_bytes(records({kMenu, kNamePrompt})));
+  EXPECT_EQ(s->OUTFILE, name12("rep.out"));
+  EXPECT_EQ(dir.files(), Lines{"rep.out"});
+  EXPECT_EQ(read_bytes(dir.path() / "rep.out"),
+            file_bytes({" Laminate data file =             ", " Loading data file  = case1.lod   "}) +
+                pages);
+}
+
+TEST(Output, ScreenAndFileWritesTheFileBeforeTheFirstScreenPage) {
+  ScratchDir dir;
+  auto s = report_state();
+  s->LAMFILE = name12("plate.lam");
+  s->LODFILE = name12("hot.lod");
+  const std::string file = file_pages(*s);
+  const std::string screen = screen_pages(*s);
+  use_string_console("1\nrep.out\n" + kPauseLines);
+  OUTPUT(*s);
+  EXPECT_EQ(take_console_output(), console_bytes(records({kMenu, kNamePrompt})) + screen);
+  EXPECT_EQ(read_bytes(dir.path() / "rep.out"),
+            file_bytes({" Laminate data file = plate.lam   ", " Loading data file  = hot.lod     "}) +
+                file);
+}
+
+// The name is the first word of the first 12 columns typed; a blank name is a
+// temporary file that leaves nothing behind.
+TEST(Output, FileNameRules) {
+  const std::pair<const char*, Lines> cases[] = {
+      {"averyverylongname.txt", {"averyverylon"}},
+      {"  lead.out", {"lead.out"}},
+      {"my report", {"my"}},
+      {"", {}},
+      {"     ", {}},
+  };
+  for (const auto& [typed, files] : cases) {
+    ScratchDir dir;
+    auto s = report_state();
+    use_string_console("3\n" + std::string(typed) + "\n");
+    OUTPUT(*s);
+    EXPECT_EQ(dir.files(), files) << '"' << typed << '"';
+  }
+}
+
+// A second report under the same name replaces the first whole.
+TEST(Output, SameNameTwiceKeepsTheLaterReportOnly) {
+  ScratchDir dir;
+  auto s = report_state();
+  s->NPLY = 3;
+  use_string_console("3\nrep.out\n");
+  OUTPUT(*s);
+  s->NPLY = 1;
+  s->EPS0(1) = -7.5e-4f;
+  const std::string later = file_pages(*s);
+  use_string_console("3\nrep.out\n");
+  OUTPUT(*s);
+  const std::string header =
+      file_bytes({" Laminate data file =             ", " Loading data file  =             "});
+  EXPECT_EQ(read_bytes(dir.path() / "rep.out"), header + later);
+}
+
+}  // namespace
+}  // namespace torvisk
