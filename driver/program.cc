@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "driver/record_io.h"
+#include "report/report.h"
 
 namespace torvisk {
 
@@ -43,6 +44,7 @@ void MAIN(AnalysisState& s) {
   for (;;) {
     // A load case: loading, analysis and report on the unchanged laminate.
     KEEPON(s);
+    OUTPUT(s);
     write(console, "(/,/,/,A51,/)", {" Do you wish to consider additional load cases?"});
     read(console, "(A1)", {&s.ANSMORE});
     if (is_no(s, s.ANSMORE)) stop();
