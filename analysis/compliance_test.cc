@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "analysis/analysis.h"
+#include "analysis/matrix3.h"
+#include "analysis/test_laminate.h"
+
+namespace torvisk {
+namespace {
+
+using namespace torvisk::testing;
+
+// [[A, B], [B, D]] times [[A', B'], [C', D']] is the 6-by-6 identity. Each
+// element is judged against the size of the terms summed into it, since the
+// blocks carry different units.
+void expect_partitioned_inverse(const AnalysisState& s, double relative) {
+  const Matrix3* stiffness[2][2] = {{&s.AMAT, &s.BMAT}, {&s.BMAT, &s.DMAT}};
+  const Matrix3* compliance[2][2] = {{&s.APRM, &s.BPRM}, {&s.CPRM, &s.DPRM}};
+  auto k = [&](int i, int j) { return double((*stiffness[i / 3][j / 3])(i % 3 + 1, j % 3 + 1)); };
+  auto c = [&](int i, int j) { return double((*compliance[i / 3][j / 3])(i % 3 + 1, j % 3 + 1)); };
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) {
+      double sum = 0, size = 0;
+      for (int m = 0; m < 6; ++m) {
+        sum += k(i, m) * c(m, j);
+        size += std::fabs(k(i, m) * c(m, j));
+      }
+      EXPECT_NEAR(i == j ? 1.0 : 0.0, sum, relative * std::fmax(size, 1.0))
+          << "(" << i + 1 << ", " << j + 1 << ")";
+    }
+}
+
+TEST(MATINV, UncoupledLaminateInvertsEachBlockAlone) {
+  auto s = fresh_state();
+  set_material(*s, 1, kCarbon);
+  s->ANSSYM = 'Y';
+  set_plies(*s, {{0, 0.13f}, {45, 0.13f}, {-30, 0.2f}, {-30, 0.2f}, {45, 0.13f}, {0, 0.13f}});
+  run_laminate(*s);
+  Matrix3 a_inverse, d_inverse;
+  MINV3(s->AMAT.data(), a_inverse.data());
+  MINV3(s->DMAT.data(), d_inverse.data());
+  for (int e = 0; e < 9; ++e) {
+    EXPECT_EQ(a_inverse.v[e], s->APRM.v[e]);
+    EXPECT_EQ(d_inverse.v[e], s->DPRM.v[e]);
+    // Zeros as computed: B' = B* D' of -0 terms sums to +0, C' = -1 * (+0).
+    EXPECT_EQ(0.0f, s->BPRM.v[e]);
+    EXPECT_FALSE(std::signbit(s->BPRM.v[e]));
+    EXPECT_EQ(0.0f, s->CPRM.v[e]);
+    EXPECT_TRUE(std::signbit(s->CPRM.v[e]));
+  }
+}
+
+TEST(MATINV, CrossPlyCouplingIsInvertedAsAWhole) {
+  auto s = fresh_state();
+  set_material(*s, 1, kCarbon);
+  set_plies(*s, {{0, 0.5f}, {90, 0.5f}});
+  run_laminate(*s);
+  ASSERT_NE(0.0f, s->BMAT(1, 1));
+  expect_partitioned_inverse(*s, 1e-5);
+  // C' is computed, not copied from B', yet it is B' transposed.
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      EXPECT_NEAR(s->BPRM(j, i), s->CPRM(i, j), 1e-5 * std::fabs(s->BPRM(1, 1)));
+}
+
+TEST(MATINV, RandomLaminatesGiveThePartitionedInverse) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> angle(-90.0f, 90.0f), thickness(0.05f, 0.3f);
+  std::uniform_int_distribution<int> ply_count(1, 12), material(1, 2);
+  for (int trial = 0; trial < 200; ++trial) {
+    auto s = fresh_state();
+    set_material(*s, 1, kCarbon);
+    set_material(*s, 2, kGlass);
+    std::vector<Ply> plies(ply_count(random));
+    for (Ply& p : plies) p = Ply{angle(random), thickness(random), material(random)};
+    set_plies(*s, plies);
+    s->NMAT = 2;
+    run_laminate(*s);
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    expect_partitioned_inverse(*s, 1e-5);
+  }
+}
+
+TEST(MATINV, IsotropicPlyCompliance) {
+  auto s = fresh_state();
+  const float e = 70.0e9f, nu = 0.3f, t = 0.002f;
+  set_material(*s, 1, Material{e, e, e / (2 * (1 + nu)), nu});
+  set_plies(*s, {{30, t}});
+  run_laminate(*s);
+  const double et = double(e) * t;
+  EXPECT_NEAR(1 / et, s->APRM(1, 1), 1e-6 / et);
+  EXPECT_NEAR(-nu / et, s->APRM(1, 2), 1e-6 / et);
+  EXPECT_NEAR(1 / et, s->APRM(2, 2), 1e-6 / et);
+}
+
+}  // namespace
+}  // namespace torvisk
