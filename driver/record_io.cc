@@ -634,4 +634,15 @@ std::string take_console_output() {
 
 void use_process_console() { the_console() = Console{}; }
 
+void open_path(std::string_view path) {
+  disconnect();
+  FileUnit& f = the_file();
+  f.name.assign(path);
+  f.connected = !path.empty();
+}
+
+void refuse_record(int position) {
+  throw file_error(RecordError::out_of_range, the_file().records, position);
+}
+
 }  // namespace torvisk

@@ -176,4 +176,13 @@ void use_string_console(std::string typed_lines);
 std::string take_console_output();
 void use_process_console();
 
+/// Connects the file unit to a file named by a path of any length (a library
+/// file in the installed data directory); otherwise exactly as open().
+void open_path(std::string_view path);
+/// A value just read from the file unit that the data model cannot hold (a
+/// count beyond its capacity): ends the run with the fatal error report
+/// "Number out of range" naming the file and the record just read;
+/// `position` is the last column of the refused field.
+[[noreturn]] void refuse_record(int position);
+
 }  // namespace torvisk
