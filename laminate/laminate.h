@@ -1,0 +1,38 @@
+// Laminate definition: the laminate questions, the material library, the
+// material property and ply layup questions, the laminate data file and the
+// laminate picture. The driver calls LAMQUIZ, LAMREAD, VERILAM and LAMWRIT in
+// that order, once per run; LAMQUIZ calls the others for a typed laminate.
+#pragma once
+
+#include <string>
+
+#include "driver/analysis_state.h"
+
+namespace torvisk {
+
+/// The laminate dialogue: stored in a file? If not, symmetry, core, the number
+/// of ply materials, then MATERLS, RDMACN, RDLAYS and RDGEOM.
+void LAMQUIZ(AnalysisState& s);
+/// The material library: offers it, reads the chosen library file and copies
+/// the selected entries into MATPROP.
+void MATERLS(AnalysisState& s);
+/// The typed material properties, when the library was declined.
+void RDMACN(AnalysisState& s);
+/// The ply count NPLY and the core ply ICORE, by layup kind.
+void RDLAYS(AnalysisState& s);
+/// Orientation, material and thickness of every ply; mirrors a symmetric laminate.
+void RDGEOM(AnalysisState& s);
+/// Reads a stored laminate when the user said there is one.
+void LAMREAD(AnalysisState& s);
+/// Offers to save a typed laminate and writes its data file.
+void LAMWRIT(AnalysisState& s);
+/// The picture of the laminate: material lines, then the plies, boxed up to
+/// 8 plies, compact from 9.
+void VERILAM(AnalysisState& s);
+
+/// The file a library name opens: the working directory's copy when there is
+/// one, else the copy installed with the program, else the plain name (whose
+/// read then ends the run with the report naming it).
+std::string library_path(const std::string& name);
+
+}  // namespace torvisk
