@@ -1,0 +1,254 @@
+// The loading data file: the records LODWRIT writes, column for column, and
+// what LODREAD takes back from them, with the save and file-name dialogue.
+#include <filesystem>
+#include <string>
+
+#include "loading/loading.h"
+#include "loading/test_support.h"
+
+namespace torvisk::testing {
+namespace {
+
+const std::string kSaveQuestion =
+    kEmpty + row(" Do you wish to save the loading parameters for", 48) +
+    row(" faster and easier input of data ? (Y/N)", 48) + kEmpty;
+const std::string kSaveNamePrompt =
+    kEmpty + row(" What would you like to call the output file?", 48) + kEmpty;
+const std::string kReadNamePrompt =
+    kEmpty + "\r\nWhat is the name of the file which contains the loading data ? " + kEmpty;
+
+// The typed example: loads 1000., 0., 0., 0., 0., 0.; 20. and 120. degrees;
+// moisture 0.5 for the one ply material of a laminate without core.
+void typed_example(AnalysisState& s) {
+  s.ANSFILE = 'n';
+  s.ANSSTRN = 'N';
+  s.ANSLOAD = 'Y';
+  s.NMECH(1) = 1000.0f;
+  s.TSERV = 20.0f;
+  s.TCURE = 120.0f;
+  s.MOIST(1) = 0.5f;
+}
+
+// Thirteen records: labels in front of every value, CR LF after each.
+const std::string kExampleFile =
+    " Strain input? N  Load input? Y\r\n"
+    " Mechanical Loading:   \r\n"
+    "     Nsubxx =   0.1000E+04\r\n"
+    "     Nsubyy =   0.0000E+00\r\n"
+    "     Nsubxy =   0.0000E+00\r\n"
+    "     Msubxx =   0.0000E+00\r\n"
+    "     Msubyy =   0.0000E+00\r\n"
+    "     Msubxy =   0.0000E+00\r\n"
+    " Environmental Loading:\r\n"
+    "      Tserv =   20.00\r\n"
+    "      Tcure =  120.00\r\n"
+    "    Number of Materials =   1\r\n"
+    "    Material #  1:  Equil. Moisture Content =   0.50 % by weight\r\n";
+
+using LodwritTest = LoadingTest;
+using LodreadTest = LoadingTest;
+
+TEST_F(LodwritTest, ExampleWritesThirteenRecordsColumnForColumn) {
+  typed_example(s);
+  use_string_console("y\nexample.lod\n");
+  LODWRIT(s);
+  EXPECT_EQ(take_console_output(), kSaveQuestion + kSaveNamePrompt);
+  EXPECT_EQ(s.ANSSAVE, 'y');
+  EXPECT_EQ(s.LODFILE, name12("example.lod"));
+  EXPECT_EQ(file_bytes("example.lod"), kExampleFile);
+}
+
+// A core material has no moisture record; the count says so.
+TEST_F(LodwritTest, CoreAndTwoPlyMaterialsWriteTwoMoistureRecords) {
+  typed_example(s);
+  laminate(3, 'y');
+  s.ANSLOAD = ' ';
+  s.NMECH(1) = -150.0f;
+  s.MMECH(2) = 0.15625f;
+  s.TSERV = -15.25f;
+  s.MOIST(2) = 1.25f;
+  s.MOIST(3) = 7.0f;
+  use_string_console("\n  core.lod  x\n");
+  LODWRIT(s);
+  EXPECT_EQ(take_console_output(), kSaveQuestion + kSaveNamePrompt);
+  EXPECT_EQ(file_bytes("core.lod"),
+            " Strain input? N  Load input?  \r\n"
+            " Mechanical Loading:   \r\n"
+            "     Nsubxx =  -0.1500E+03\r\n"
+            "     Nsubyy =   0.0000E+00\r\n"
+            "     Nsubxy =   0.0000E+00\r\n"
+            "     Msubxx =   0.0000E+00\r\n"
+            "     Msubyy =   0.1563E+00\r\n"
+            "     Msubxy =   0.0000E+00\r\n"
+            " Environmental Loading:\r\n"
+            "      Tserv =  -15.25\r\n"
+            "      Tcure =  120.00\r\n"
+            "    Number of Materials =   2\r\n"
+            "    Material #  1:  Equil. Moisture Content =   0.50 % by weight\r\n"
+            "    Material #  2:  Equil. Moisture Content =   1.25 % by weight\r\n");
+}
+
+TEST_F(LodwritTest, NoSaveWritesNothing) {
+  typed_example(s);
+  for (const char* answer : {"n\n", "N\n", "no\n"}) {
+    use_string_console(answer);
+    LODWRIT(s);
+    EXPECT_EQ(take_console_output(), kSaveQuestion);
+  }
+  EXPECT_EQ(files(), "");
+}
+
+// A loading read from a file is never offered for saving.
+TEST_F(LodwritTest, StoredLoadingIsNotOfferedForSaving) {
+  typed_example(s);
+  s.ANSFILE = ' ';
+  use_string_console("");
+  LODWRIT(s);
+  EXPECT_EQ(take_console_output(), "");
+  EXPECT_EQ(files(), "");
+}
+
+TEST_F(LodwritTest, SavingOverALongerFileLeavesOnlyTheNewRecords) {
+  typed_example(s);
+  put_file("old.lod", kExampleFile + kExampleFile + "tail\r\n");
+  use_string_console("y\nold.lod\n");
+  LODWRIT(s);
+  EXPECT_EQ(file_bytes("old.lod"), kExampleFile);
+}
+
+// Typed loads become four significant digits, temperatures and moisture
+// hundredths; the flags come back as the very characters stored.
+TEST_F(LodreadTest, ReadsBackWhatWasSaved) {
+  typed_example(s);
+  laminate(2, 'n');
+  s.ANSLOAD = ' ';
+  s.NMECH(2) = 123.456f;
+  s.NMECH(3) = -0.00015627f;
+  s.MMECH(1) = 1.0e6f;
+  s.MMECH(3) = -150.0f;
+  s.TCURE = 120.006f;
+  s.MOIST(2) = 1.234f;
+  use_string_console("y\nsaved.lod\n");
+  LODWRIT(s);
+
+  // A later load case on the same laminate, every loading value spoilt first.
+  for (int i = 1; i <= 3; ++i) s.NMECH(i) = s.MMECH(i) = 99.0f;
+  s.TSERV = s.TCURE = s.MOIST(1) = s.MOIST(2) = 99.0f;
+  s.ANSSTRN = s.ANSLOAD = 'x';
+  s.ANSFILE = 'y';
+  use_string_console("saved.lod\n");
+  LODREAD(s);
+  EXPECT_EQ(take_console_output(), kReadNamePrompt);
+  EXPECT_EQ(s.LODFILE, name12("saved.lod"));
+  EXPECT_EQ(s.ANSSTRN, 'N');
+  EXPECT_EQ(s.ANSLOAD, ' ');
+  EXPECT_EQ(s.NMECH(1), 1000.0f);
+  EXPECT_EQ(s.NMECH(2), 123.5f);
+  EXPECT_EQ(s.NMECH(3), -0.0001563f);
+  EXPECT_EQ(s.MMECH(1), 1.0e6f);
+  EXPECT_EQ(s.MMECH(2), 0.0f);
+  EXPECT_EQ(s.MMECH(3), -150.0f);
+  EXPECT_EQ(s.TSERV, 20.0f);
+  EXPECT_EQ(s.TCURE, 120.01f);
+  EXPECT_EQ(s.MOIST(1), 0.5f);
+  EXPECT_EQ(s.MOIST(2), 1.23f);
+  EXPECT_EQ(files(), "saved.lod\n");
+}
+
+TEST_F(LodreadTest, TypedLoadingReadsNothing) {
+  s.ANSFILE = 'N';
+  s.TSERV = 5.0f;
+  use_string_console("");
+  LODREAD(s);
+  EXPECT_EQ(take_console_output(), "");
+  EXPECT_EQ(s.TSERV, 5.0f);
+}
+
+// Only a hand-edited file holds another strain flag; it is taken as stored.
+// Labels and the stored material count are never looked at; the core
+// material's moisture keeps its value.
+TEST_F(LodreadTest, TakesValuesByColumnOnlyForTheCurrentPlyMaterials) {
+  laminate(2, 'Y');
+  s.ANSFILE = 'y';
+  s.MOIST(2) = 3.0f;
+  put_file("hand.lod",
+           "xxxxxxxxxxxxxxxYxxxxxxxxxxxxxxy\r\n"
+           "\r\n"
+           "              1.5-3\r\n"
+           "abcdefghijklmn  2.\r\n"
+           "\r\n"
+           "              -7.\r\n"
+           "              0.1000E+01\r\n"
+           "                   0.25D+1\r\n"
+           "anything\r\n"
+           "      Tserv = -3.25\r\n"
+           "      Tcure = 100.   \r\n"
+           "    Number of Materials =   7\r\n"
+           "    Material #  1:  Equil. Moisture Content =1.25   % by weight\r\n"
+           "    Material #  2:  Equil. Moisture Content =   2.00 % by weight\r\n");
+  use_string_console("hand.lod\n");
+  LODREAD(s);
+  EXPECT_EQ(s.ANSSTRN, 'Y');
+  EXPECT_EQ(s.ANSLOAD, 'y');
+  EXPECT_EQ(s.NMECH(1), 1.5e-3f);
+  EXPECT_EQ(s.NMECH(2), 2.0f);
+  EXPECT_EQ(s.NMECH(3), 0.0f);
+  EXPECT_EQ(s.MMECH(1), -7.0f);
+  EXPECT_EQ(s.MMECH(2), 1.0f);
+  EXPECT_EQ(s.MMECH(3), 2.5f);
+  EXPECT_EQ(s.TSERV, -3.25f);
+  EXPECT_EQ(s.TCURE, 100.0f);
+  EXPECT_EQ(s.MOIST(1), 1.25f);
+  EXPECT_EQ(s.MOIST(2), 3.0f);
+}
+
+TEST_F(LodreadTest, FewerMoistureRecordsThanPlyMaterialsIsFatal) {
+  laminate(3, 'n');
+  s.ANSFILE = 'y';
+  put_file("short.lod", kExampleFile);
+  use_string_console("short.lod\n");
+  try {
+    LODREAD(s);
+    ADD_FAILURE() << "no fatal error";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.kind, RecordError::end_of_file);
+    EXPECT_EQ(error.file, "short.lod");
+    EXPECT_FALSE(error.is_console);
+    ASSERT_FALSE(error.chain.empty());
+    EXPECT_EQ(error.chain[0], "LODREAD");
+  }
+  EXPECT_EQ(s.MOIST(1), 0.5f);  // read before the file ended
+  EXPECT_EQ(file_bytes("short.lod"), kExampleFile);
+}
+
+// Read-only: a missing loading file is fatal and nothing is created.
+TEST_F(LodreadTest, MissingFileIsFatalAndCreatesNothing) {
+  s.ANSFILE = 'y';
+  use_string_console("none.lod\n");
+  try {
+    LODREAD(s);
+    ADD_FAILURE() << "no fatal error";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.kind, RecordError::open_failed);
+    ASSERT_FALSE(error.chain.empty());
+    EXPECT_EQ(error.chain[0], "LODREAD");
+  }
+  close_all();
+  EXPECT_EQ(files(), "");
+}
+
+// A file saved for more ply materials: the first NPMAT values, the rest ignored.
+TEST_F(LodreadTest, ExtraMoistureRecordsAreIgnored) {
+  laminate(1, 'N');
+  s.ANSFILE = 'Y';
+  put_file("more.lod",
+           kExampleFile +
+               "    Material #  2:  Equil. Moisture Content = garbage % by weight\r\n");
+  use_string_console("more.lod\n");
+  LODREAD(s);
+  EXPECT_EQ(s.MOIST(1), 0.5f);
+  EXPECT_EQ(s.MOIST(2), 0.0f);
+}
+
+}  // namespace
+}  // namespace torvisk::testing
