@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "driver/record_io.h"
+#include "loading/loading.h"
 #include "report/report.h"
 
 namespace torvisk {
@@ -43,6 +44,10 @@ void MAIN(AnalysisState& s) {
   KEEPON(s);
   for (;;) {
     // A load case: loading, analysis and report on the unchanged laminate.
+    LODQUIZ(s);
+    LODREAD(s);
+    VERILOD(s);
+    LODWRIT(s);
     KEEPON(s);
     OUTPUT(s);
     write(console, "(/,/,/,A51,/)", {" Do you wish to consider additional load cases?"});
