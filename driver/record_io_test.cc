@@ -1,0 +1,1135 @@
+// Table-driven tests of the record layer: format lists, the field conversions
+// in both directions, console line control, the pause, the file unit and the
+// fatal error report. Expected texts are worked out by hand from the rules
+// (for the real fields, from the exact decimal value of the float).
+#include "driver/record_io.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace torvisk {
+namespace {
+
+using std::string;
+
+std::array<char, 12> name12(const string& text) {
+  std::array<char, 12> name;
+  name.fill(' ');
+  std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 12), name.begin());
+  return name;
+}
+
+string file_text(const string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return string(std::istreambuf_iterator<char>(in), {});
+}
+
+void put_file(const string& path, const string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Each file test runs in a fresh directory of its own, which is also TMPDIR.
+class RecordFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/record_io_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    old_dir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir) old_tmpdir_ = tmpdir;
+    had_tmpdir_ = tmpdir != nullptr;
+    setenv("TMPDIR", dir_.c_str(), 1);
+    use_string_console("");
+  }
+  void TearDown() override {
+    close_all();
+    std::filesystem::current_path(old_dir_);
+    std::filesystem::remove_all(dir_);
+    if (had_tmpdir_)
+      setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    use_process_console();
+  }
+  std::size_t files_in_dir() const {
+    return std::size_t(std::distance(std::filesystem::directory_iterator(dir_), {}));
+  }
+  string dir_;
+  std::filesystem::path old_dir_;
+  string old_tmpdir_;
+  bool had_tmpdir_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Format lists
+
+TEST(FormatList, ParsesDescriptorsAndExpandsRepeats) {
+  struct Row {
+    const char* format;
+    const char* parsed;
+  };
+  const Row rows[] = {
+      // Repeat counts stand for the descriptor written that many times.
+      {"(/,A53,3E12.4)", "/ A53 E12.4 E12.4 E12.4"},
+      {"(1X,3E12.4,A2,3E12.4)", "1X E12.4 E12.4 E12.4 A2 E12.4 E12.4 E12.4"},
+      {"(5E12.4)", "E12.4 E12.4 E12.4 E12.4 E12.4"},
+      // nX is one skip of n columns.
+      {"(14X,E12.4)", "14X E12.4"},
+      {"(45X,F7.2,12X)", "45X F7.2 12X"},
+      {"(16X,F8.2,7X,E12.4,6X,I3)", "16X F8.2 7X E12.4 6X I3"},
+      // Record ends and the blank control.
+      {"(/,/,/,A51,/)", "/ / / A51 /"},
+      {"(/,/,/,/)", "/ / / /"},
+      {"(BN,I1)", "BN I1"},
+      {"(BN,I2)", "BN I2"},
+      {"(G20.10)", "G20.10"},
+      // A without a width takes the item's own length.
+      {"(A)", "A"},
+      {"(A8,I1,A9,E8.3,A8,E8.3,A9,E8.3,A10,F6.3)", "A8 I1 A9 E8.3 A8 E8.3 A9 E8.3 A10 F6.3"},
+      {"(A5,I3,A8,F8.2,A7,E12.4,A6,I3)", "A5 I3 A8 F8.2 A7 E12.4 A6 I3"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.format);
+    EXPECT_EQ(parse_format(row.format).str(), row.parsed);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Output fields
+
+struct IntRow {
+  int value;
+  int w;
+  const char* field;
+};
+
+TEST(FormatI, RightAlignedDigitsOrAsterisks) {
+  const IntRow rows[] = {
+      // Digits without leading zeros, 0 as the single digit 0.
+      {0, 1, "0"},
+      {0, 3, "  0"},
+      {7, 1, "7"},
+      {42, 3, " 42"},
+      {123, 3, "123"},
+      // A minus sign for a negative value takes a column.
+      {-5, 2, "-5"},
+      {-12, 3, "-12"},
+      {std::numeric_limits<int>::min(), 11, "-2147483648"},
+      // Digits and sign wider than the field: w asterisks.
+      {-5, 1, "*"},
+      {10, 1, "*"},
+      {1234, 3, "***"},
+      {-100, 3, "***"},
+  };
+  for (const IntRow& row : rows) {
+    SCOPED_TRACE(std::to_string(row.value) + " under I" + std::to_string(row.w));
+    EXPECT_EQ(format_i(row.value, row.w), row.field);
+  }
+}
+
+struct RealRow {
+  float value;
+  int w;
+  int d;
+  const char* field;
+};
+
+string trace(const char* kind, const RealRow& row) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%.9g under %s%d.%d", double(row.value), kind, row.w, row.d);
+  return text;
+}
+
+const float inf = std::numeric_limits<float>::infinity();
+const float nan = std::numeric_limits<float>::quiet_NaN();
+
+TEST(FormatF, RoundsHalvesAwayAndAlignsRight) {
+  const RealRow rows[] = {
+      // The documented examples.
+      {3.14159f, 7, 2, "   3.14"},
+      {-0.5f, 7, 2, "  -0.50"},
+      {0.0f, 7, 2, "   0.00"},
+      {1234.5f, 6, 2, "******"},
+      {0.3f, 6, 3, " 0.300"},
+      // A value that rounds to zero, and a negative zero, carry no sign.
+      {-0.004f, 7, 2, "   0.00"},
+      {-0.0f, 7, 2, "   0.00"},
+      {-0.005f, 7, 2, "   0.00"},  // the float is just below the half
+      // Exact halves go away from zero.
+      {0.125f, 6, 2, "  0.13"},
+      {-0.125f, 6, 2, " -0.13"},
+      {0.5f, 7, 2, "   0.50"},
+      // Just below a half stays down; just above goes up.
+      {2.675f, 7, 2, "   2.67"},
+      {0.0005f, 6, 3, " 0.001"},
+      // Rounding that carries into a new integer digit.
+      {9.9995f, 6, 3, "10.000"},
+      {999.995f, 6, 2, "999.99"},
+      // Each width that just fits and that just overflows.
+      {-99.99f, 6, 2, "-99.99"},
+      {-100.0f, 6, 2, "******"},
+      {999.996f, 6, 2, "******"},
+      {12345.678f, 8, 2, "12345.68"},
+      {-1234.5f, 8, 2, "-1234.50"},
+      {123456.7f, 8, 2, "********"},
+      {45.0f, 6, 2, " 45.00"},
+      {-45.0f, 6, 2, "-45.00"},
+      // The leading 0 only where a column is free.
+      {0.25f, 3, 2, ".25"},
+      {-0.25f, 4, 2, "-.25"},
+      {-0.25f, 3, 2, "***"},
+      // The largest float still gives its digits.
+      {FLT_MAX, 42, 2, "340282346638528859811704183484516925440.00"},
+  };
+  for (const RealRow& row : rows) {
+    SCOPED_TRACE(trace("F", row));
+    EXPECT_EQ(format_f(row.value, row.w, row.d), row.field);
+  }
+}
+
+TEST(FormatE, MantissaExponentAndTheOptionalZero) {
+  const RealRow rows[] = {
+      // The documented forms of 123.456 and -123.456 at each width in use.
+      {123.456f, 8, 3, ".123E+03"},
+      {-123.456f, 8, 3, "********"},
+      {123.456f, 10, 3, " 0.123E+03"},
+      {-123.456f, 10, 3, "-0.123E+03"},
+      {123.456f, 10, 4, "0.1235E+03"},
+      {-123.456f, 10, 4, "-.1235E+03"},
+      {123.456f, 12, 4, "  0.1235E+03"},
+      {-123.456f, 12, 4, " -0.1235E+03"},
+      {123.456f, 12, 5, " 0.12346E+03"},
+      {-123.456f, 12, 5, "-0.12346E+03"},
+      // Exact halves go away from zero.
+      {0.15625f, 12, 4, "  0.1563E+00"},
+      {-0.15625f, 12, 4, " -0.1563E+00"},
+      {1.25f, 10, 2, "  0.13E+01"},
+      {-1.25f, 10, 2, " -0.13E+01"},
+      // Scaling down divides: 37025 / 10 is exactly 3702.5.
+      {37025.0f, 12, 4, "  0.3703E+05"},
+      {-37025.0f, 10, 4, "-.3703E+05"},
+      // A carry into a new digit raises the exponent.
+      {0.99996f, 12, 4, "  0.1000E+01"},
+      {99999.5f, 12, 4, "  0.1000E+06"},
+      {9.9995f, 10, 4, "0.1000E+02"},
+      {1e-6f, 12, 4, "  0.1000E-05"},
+      // Zero, negative zero included: zero digits, exponent +00, no sign.
+      {0.0f, 12, 4, "  0.0000E+00"},
+      {-0.0f, 12, 4, "  0.0000E+00"},
+      {0.0f, 8, 3, ".000E+00"},
+      {-0.0f, 10, 4, "0.0000E+00"},
+      // Powers and the ends of the single-precision range.
+      {1.0f, 12, 4, "  0.1000E+01"},
+      {-1.0f, 10, 4, "-.1000E+01"},
+      {-1.0f, 8, 3, "********"},
+      {0.1f, 12, 4, "  0.1000E+00"},
+      {0.001f, 10, 3, " 0.100E-02"},
+      {0.5f, 8, 3, ".500E+00"},
+      {38.6e9f, 12, 4, "  0.3860E+11"},
+      {1234567.0f, 12, 5, " 0.12346E+07"},
+      {FLT_MAX, 12, 4, "  0.3403E+39"},
+      {std::numeric_limits<float>::denorm_min(), 12, 4, "  0.1401E-44"},
+  };
+  for (const RealRow& row : rows) {
+    SCOPED_TRACE(trace("E", row));
+    EXPECT_EQ(format_e(row.value, row.w, row.d), row.field);
+  }
+}
+
+TEST(FormatNonFinite, NamedRightAlignedShortFormOrAsterisks) {
+  struct Row {
+    char kind;
+    float value;
+    int w;
+    int d;
+    const char* field;
+  };
+  const Row rows[] = {
+      // The long form where it fits.
+      {'E', inf, 12, 4, "    Infinity"},
+      {'E', -inf, 12, 4, "   -Infinity"},
+      {'E', -inf, 10, 4, " -Infinity"},
+      {'F', inf, 8, 2, "Infinity"},
+      {'E', nan, 12, 4, "         NaN"},
+      {'F', nan, 7, 2, "    NaN"},
+      // Inf and -Inf where the long form does not fit.
+      {'F', inf, 7, 2, "    Inf"},
+      {'F', -inf, 8, 2, "    -Inf"},
+      {'E', -inf, 8, 3, "    -Inf"},
+      {'F', -inf, 4, 1, "-Inf"},
+      // Asterisks where even that does not fit.
+      {'F', -inf, 3, 1, "***"},
+      {'F', nan, 2, 0, "**"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(string(1, row.kind) + std::to_string(row.w) + " of " + std::to_string(row.value));
+    const string field = row.kind == 'F' ? format_f(row.value, row.w, row.d)
+                                         : format_e(row.value, row.w, row.d);
+    EXPECT_EQ(field, row.field);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Input fields
+
+struct ReadRow {
+  const char* field;
+  int d;
+  float value;
+};
+
+TEST(ParseReal, ValuesAndImpliedDecimals) {
+  const ReadRow rows[] = {
+      // Without a point the last d digits are decimals (G20.10 at the console).
+      {"5", 10, 5.0E-10f},
+      {"250", 10, 2.5E-8f},
+      {"5E3", 10, 5.0E-7f},  // the exponent applies after the implied point
+      {"314", 2, 3.14f},
+      {"-314", 2, -3.14f},
+      {"314E1", 2, 31.4f},
+      // With a point the number is taken as written.
+      {"5.", 10, 5.0f},
+      {".5", 10, 0.5f},
+      {"-2.5E3", 10, -2500.0f},
+      {"5.0E3", 10, 5000.0f},
+      {"+3.", 10, 3.0f},
+      {"38.6E9", 10, 38.6E9f},
+      {"0.1", 10, 0.1f},
+      // Every exponent form: E or D in either case, a sign alone.
+      {"1.5E-3", 10, 1.5E-3f},
+      {"1.5e3", 10, 1500.0f},
+      {"1.5D3", 10, 1500.0f},
+      {"1.5d-3", 10, 1.5E-3f},
+      {"1.5E+3", 10, 1500.0f},
+      {"1.5-3", 10, 1.5E-3f},
+      {"1.5+3", 10, 1500.0f},
+      {"  0.1234E+02", 4, 12.34f},
+      // Blanks anywhere are ignored; an all-blank field is 0.
+      {"", 10, 0.0f},
+      {"                    ", 10, 0.0f},
+      {" 1 . 5 ", 10, 1.5f},
+      {"1.5E 3", 10, 1500.0f},
+      {"- 2.", 10, -2.0f},
+      // A comma ends the field; what follows it is not part of the number.
+      {"1.5,xyz", 10, 1.5f},
+      {",5", 10, 0.0f},
+      // More digits than a 64-bit integer holds still give the value.
+      {"12345678901234567890.", 10, 1.2345679E19f},
+      // Underflow rounds quietly toward zero; the range's ends are accepted.
+      {"1E-50", 10, 0.0f},
+      {"3.4E38", 10, 3.4E38f},
+      {"-3.4E38", 10, -3.4E38f},
+      {"1.4E-45", 10, 1.4E-45f},
+  };
+  for (const ReadRow& row : rows) {
+    SCOPED_TRACE(string("\"") + row.field + "\" with d=" + std::to_string(row.d));
+    float value = -99.0f;
+    EXPECT_EQ(read_real_field(row.field, row.d, &value), FieldStatus::ok);
+    EXPECT_EQ(value, row.value);
+    EXPECT_TRUE(parse_real(row.field, row.d, &value));
+  }
+}
+
+TEST(ParseReal, NegativeZeroKeepsItsSign) {
+  float value = 1.0f;
+  ASSERT_TRUE(parse_real("-0.", 10, &value));
+  EXPECT_EQ(value, 0.0f);
+  EXPECT_TRUE(std::signbit(value));
+}
+
+TEST(ParseReal, InvalidFieldsAndValuesBeyondRange) {
+  struct Row {
+    const char* field;
+    FieldStatus status;
+  };
+  const Row rows[] = {
+      // A letter other than an exponent letter.
+      {"abc", FieldStatus::invalid},
+      {"1.5X", FieldStatus::invalid},
+      {"12a", FieldStatus::invalid},
+      {"1.5E3.0", FieldStatus::invalid},
+      {"1e5e", FieldStatus::invalid},
+      // A second point.
+      {"1.2.3", FieldStatus::invalid},
+      {"1..", FieldStatus::invalid},
+      // Not blank, but no mantissa digit.
+      {"+", FieldStatus::invalid},
+      {"-", FieldStatus::invalid},
+      {".", FieldStatus::invalid},
+      {"-.", FieldStatus::invalid},
+      {"E5", FieldStatus::invalid},
+      {"D3", FieldStatus::invalid},
+      {"--1", FieldStatus::invalid},
+      // An exponent letter or sign without exponent digits.
+      {"1.5E", FieldStatus::invalid},
+      {"1.5E+", FieldStatus::invalid},
+      {"1.5-", FieldStatus::invalid},
+      {"1 E", FieldStatus::invalid},
+      // Beyond the range of single precision.
+      {"-1.E39", FieldStatus::out_of_range},
+      {"1E50", FieldStatus::out_of_range},  // 1E40 after the ten implied decimals
+      {"3.5E38", FieldStatus::out_of_range},
+      {"1E99999", FieldStatus::out_of_range},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(string("\"") + row.field + "\"");
+    float value;
+    EXPECT_EQ(read_real_field(row.field, 10, &value), row.status);
+    EXPECT_FALSE(parse_real(row.field, 10, &value));
+  }
+}
+
+TEST(ParseInt, SignAndDigitsOnly) {
+  struct Row {
+    const char* field;
+    FieldStatus status;
+    int value;
+  };
+  const Row rows[] = {
+      // An optional sign and digits; blanks ignored, all blank is 0.
+      {"3", FieldStatus::ok, 3},
+      {"12", FieldStatus::ok, 12},
+      {"-5", FieldStatus::ok, -5},
+      {"+7", FieldStatus::ok, 7},
+      {" 4 ", FieldStatus::ok, 4},
+      {"1 2", FieldStatus::ok, 12},
+      {"", FieldStatus::ok, 0},
+      {"  ", FieldStatus::ok, 0},
+      {"7,9", FieldStatus::ok, 7},
+      // A point, a letter, a lone sign, an exponent: all invalid.
+      {"3.0", FieldStatus::invalid, 0},
+      {"3.", FieldStatus::invalid, 0},
+      {"a", FieldStatus::invalid, 0},
+      {"-", FieldStatus::invalid, 0},
+      {"1e2", FieldStatus::invalid, 0},
+      // Beyond 32 bits.
+      {"99999999999", FieldStatus::out_of_range, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(string("\"") + row.field + "\"");
+    int value = -99;
+    EXPECT_EQ(read_int_field(row.field, &value), row.status);
+    if (row.status == FieldStatus::ok) {
+      EXPECT_EQ(value, row.value);
+    }
+    EXPECT_EQ(parse_int(row.field, &value), row.status == FieldStatus::ok);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Console output: first-character line control
+
+TEST(ConsoleOutput, LineControlBytes) {
+  struct Row {
+    const char* format;
+    const char* text;
+    const char* bytes;
+  };
+  const Row rows[] = {
+      // The first character is not shown; it chooses the advance before.
+      {"(A5)", " abcd", "\r\nabcd"},
+      {"(A5)", "0abcd", "\r\n\nabcd"},
+      {"(A5)", "1abcd", "\r\n\fabcd"},
+      {"(A5)", "+abcd", "\rabcd"},
+      {"(A5)", "2abcd", "\r\n\n\nabcd"},
+      {"(A5)", "9abcd", "\r\n\n\n\n\n\n\n\n\n\nabcd"},
+      {"(A5)", "&abcd", "abcd"},
+      // Any other character acts as a blank (a library description's first letter).
+      {"(A5)", "Xabcd", "\r\nabcd"},
+      // Trailing blanks of the declared length are shown; nothing ends the record.
+      {"(A8)", " abc", "\r\nabc    "},
+      // An empty record is CR LF at its end; a leading / gives one advance.
+      {"(/,A34)", " Do you wish to continue? (Y or N)",
+       "\r\n\r\nDo you wish to continue? (Y or N)"},
+      {"(A6,/)", " Name:", "\r\nName:\r\n"},
+      {"(/,/,A3)", " ab", "\r\n\r\n\r\nab"},
+      {"(/)", nullptr, "\r\n\r\n"},
+      {"(/,/,/,/)", nullptr, "\r\n\r\n\r\n\r\n\r\n"},
+      {"(A1)", nullptr, "\r\n"},
+      // 1X begins the record with a blank; nX at the end writes nothing.
+      {"(1X)", nullptr, "\r\n"},
+      {"(A3,5X)", " ab", "\r\nab"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(string(row.format) + " " + (row.text ? row.text : "(no items)"));
+    use_string_console("");
+    if (row.text)
+      write(console, row.format, {row.text});
+    else
+      write(console, row.format, {});
+    EXPECT_EQ(take_console_output(), row.bytes);
+  }
+  use_process_console();
+}
+
+TEST(ConsoleOutput, FieldsShareTheRecordAndItemsRestartTheList) {
+  use_string_console("");
+  // A prompt split over two constants is one record.
+  write(console, "(A4,A3)", {" abc", "def"});
+  EXPECT_EQ(take_console_output(), "\r\nabcdef");
+  write(console, "(1X,I3,F7.2,E12.4)", {5, 3.14159f, -123.456f});
+  EXPECT_EQ(take_console_output(), "\r\n  5   3.14 -0.1235E+03");
+  write(console, "(A5,I3,A8,F8.2,A7,E12.4,A6,I3)",
+        {" Ply ", 12, "  Angle ", -45.0f, "  Thk  ", 0.000125f, "  Mat ", 3});
+  EXPECT_EQ(take_console_output(), "\r\nPly  12  Angle   -45.00  Thk    0.1250E-03  Mat   3");
+  // Items left at the end of the list: the record ends, the list starts again.
+  write(console, "(1X,I2)", {1, 2, 3});
+  EXPECT_EQ(take_console_output(), "\r\n 1\r\n 2\r\n 3");
+  // Items used up: processing goes on through / and stops at a data descriptor.
+  write(console, "(A3,/,A3,/)", {" ab"});
+  EXPECT_EQ(take_console_output(), "\r\nab\r\n");
+  use_process_console();
+}
+
+TEST(ConsoleOutput, PauseBytes) {
+  use_string_console("\njunk typed before Enter\n\n5\n");
+  // After a text record the pause first ends the line.
+  write(console, "(A5)", {" abcd"});
+  pause();
+  EXPECT_EQ(take_console_output(), "\r\nabcd\r\n\n\rPress Enter to Continue.");
+  // The line has been advanced by the pause: a second pause adds no CR LF.
+  pause();
+  EXPECT_EQ(take_console_output(), "\n\rPress Enter to Continue.");
+  // Empty records still leave the line to advance; the next record has its own.
+  write(console, "(/,/,/,/)", {});
+  pause();
+  write(console, "(A3)", {" ok"});
+  EXPECT_EQ(take_console_output(),
+            "\r\n\r\n\r\n\r\n\r\n\r\n\n\rPress Enter to Continue.\r\nok");
+  // The typed lines were discarded: the next read gets the following line.
+  float value = 0;
+  read(console, "(G20.10)", {&value});
+  EXPECT_EQ(value, 5.0E-10f);
+  use_process_console();
+}
+
+TEST(ConsoleOutput, BoxBytesPassThroughAPipe) {
+  use_string_console("");
+  write(console, "(A6)", {" \xDA\xBF\xB3\xC0\xD9"});
+  EXPECT_EQ(take_console_output(), "\r\n\xDA\xBF\xB3\xC0\xD9");
+  use_process_console();
+}
+
+// On a terminal that shows UTF-8 the box bytes become Unicode box characters.
+TEST(ConsoleOutput, BoxBytesOnAUtf8Terminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  termios raw;
+  tcgetattr(terminal, &raw);
+  cfmakeraw(&raw);  // the bytes as sent, without the terminal's own CR insertion
+  tcsetattr(terminal, TCSANOW, &raw);
+  const char* old_locale = std::getenv("LC_ALL");
+  const string saved_locale = old_locale ? old_locale : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  std::fflush(stdout);
+  const int saved = dup(1);
+  dup2(terminal, 1);
+  use_process_console();
+  write(console, "(A6)", {" \xDA\xBF\xB3\xC0\xD9"});
+  dup2(saved, 1);
+  ::close(saved);
+  if (old_locale)
+    setenv("LC_ALL", saved_locale.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+  char shown[64];
+  const ssize_t n = ::read(master, shown, sizeof shown);
+  ::close(terminal);
+  ::close(master);
+  use_process_console();
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(string(shown, std::size_t(n)), "\r\n\u250C\u2510\u2502\u2514\u2518");
+}
+
+// ---------------------------------------------------------------------------
+// Console input
+
+TEST(ConsoleInput, RecordsFieldsAndPadding) {
+  struct Row {
+    const char* typed;
+    const char* format;
+    float real;
+  };
+  const Row rows[] = {
+      // G20.10: ten implied decimals; an empty line gives 0.
+      {"5\n", "(G20.10)", 5.0E-10f},
+      {"5.\n", "(G20.10)", 5.0f},
+      {"5.0E3\n", "(G20.10)", 5000.0f},
+      {"\n", "(G20.10)", 0.0f},
+      // A CR before the LF is part of the line end, not of the answer.
+      {"38.6E9\r\n", "(G20.10)", 38.6E9f},
+      // A last line without LF is still a line.
+      {"2.5", "(G20.10)", 2.5f},
+      // Only the field's columns are read.
+      {"1.5                 9", "(G20.10)", 1.5f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(string(row.format) + " typed \"" + row.typed + "\"");
+    use_string_console(row.typed);
+    float value = -1;
+    read(console, row.format, {&value});
+    EXPECT_EQ(value, row.real);
+  }
+  use_process_console();
+}
+
+TEST(ConsoleInput, IntegerColumns) {
+  struct Row {
+    const char* typed;
+    const char* format;
+    int value;
+  };
+  const Row rows[] = {
+      // Only the field's columns count: a blank first column under I1 is 0.
+      {"3\n", "(BN,I1)", 3},
+      {" 3\n", "(BN,I1)", 0},
+      {"12\n", "(BN,I1)", 1},
+      {"12\n", "(BN,I2)", 12},
+      {" 7\n", "(BN,I2)", 7},
+      {"7\n", "(BN,I2)", 7},
+      {"\n", "(BN,I2)", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(string(row.format) + " typed \"" + row.typed + "\"");
+    use_string_console(row.typed);
+    int value = -1;
+    read(console, row.format, {&value});
+    EXPECT_EQ(value, row.value);
+  }
+  use_process_console();
+}
+
+TEST(ConsoleInput, CharacterVariables) {
+  // (A1) gives the first column: the yes/no answer as typed.
+  struct AnswerRow {
+    const char* typed;
+    char answer;
+  };
+  const AnswerRow answers[] = {
+      {"y\n", 'y'}, {"Y\n", 'Y'}, {"x\n", 'x'}, {"\n", ' '},
+      {" n\n", ' '}, {"n\n", 'n'}, {"N\n", 'N'}, {"no\n", 'n'},
+  };
+  for (const AnswerRow& row : answers) {
+    SCOPED_TRACE(string("typed \"") + row.typed + "\"");
+    use_string_console(row.typed);
+    char answer = 0;
+    read(console, "(A1)", {&answer});
+    EXPECT_EQ(answer, row.answer);
+  }
+  // (A12): a longer line is cut to 12 columns, a shorter one padded; CR LF ends it.
+  struct NameRow {
+    const char* typed;
+    const char* name;
+  };
+  const NameRow names[] = {
+      {"data.lam\n", "data.lam    "},
+      {"data.lam\r\n", "data.lam    "},
+      {"  data.lod\n", "  data.lod  "},
+      {"averyverylongname.lam\n", "averyverylon"},
+      {"\n", "            "},
+  };
+  for (const NameRow& row : names) {
+    SCOPED_TRACE(string("typed \"") + row.typed + "\"");
+    use_string_console(row.typed);
+    std::array<char, 12> name;
+    read(console, "(A12)", {name});
+    EXPECT_EQ(string(name.data(), 12), row.name);
+  }
+  // Aw with w > L skips w - L columns; w < L fills the rest with blanks.
+  use_string_console("abc\nabcd\n");
+  char last = 0;
+  read(console, "(A3)", {&last});
+  EXPECT_EQ(last, 'c');
+  std::array<char, 4> four;
+  read(console, "(A2)", {four});
+  EXPECT_EQ(string(four.data(), 4), "ab  ");
+  use_process_console();
+}
+
+TEST(ConsoleInput, StatementsAndRecords) {
+  // Every read begins with a new record and drops the rest of its last one.
+  use_string_console("ab\ncd\n");
+  char a = 0, c = 0;
+  read(console, "(A1)", {&a});
+  read(console, "(A1)", {&c});
+  EXPECT_EQ(a, 'a');
+  EXPECT_EQ(c, 'c');
+  // (1X) and (A1) without items skip exactly one line.
+  use_string_console("skipped\nalso skipped\n7\n");
+  read(console, "(1X)", {});
+  read(console, "(A1)", {});
+  int seven = 0;
+  read(console, "(I1)", {&seven});
+  EXPECT_EQ(seven, 7);
+  // A / takes the next record; items left start the list on a new record.
+  use_string_console("a\nb\n1\n2\n");
+  read(console, "(A1,/,A1)", {&a, &c});
+  EXPECT_EQ(a, 'a');
+  EXPECT_EQ(c, 'b');
+  int one = 0, two = 0;
+  read(console, "(I1)", {&one, &two});
+  EXPECT_EQ(one, 1);
+  EXPECT_EQ(two, 2);
+  // Short records read as blanks; a comma ends a field and the next one follows it.
+  use_string_console("5\n1.,2.\n");
+  int five = 0, blank = -1;
+  read(console, "(I1,I1)", {&five, &blank});
+  EXPECT_EQ(five, 5);
+  EXPECT_EQ(blank, 0);
+  float first = 0, second = 0;
+  read(console, "(G20.10,G20.10)", {&first, &second});
+  EXPECT_EQ(first, 1.0f);
+  EXPECT_EQ(second, 2.0f);
+  use_process_console();
+}
+
+// ---------------------------------------------------------------------------
+// Console errors
+
+RecordError read_error(const string& typed, const char* format, int reads = 1) {
+  use_string_console(typed);
+  float value;
+  int count;
+  try {
+    for (int k = 0; k < reads; ++k) {
+      if (string(format).find('I') != string::npos)
+        read(console, format, {&count});
+      else
+        read(console, format, {&value});
+    }
+  } catch (const RecordError& error) {
+    use_process_console();
+    return error;
+  }
+  ADD_FAILURE() << "no error";
+  return RecordError{};
+}
+
+TEST(ConsoleErrors, KindRecordAndPosition) {
+  struct Row {
+    const char* typed;
+    const char* format;
+    int reads;
+    RecordError::Kind kind;
+    long record;
+    int position;
+  };
+  const Row rows[] = {
+      // A bad field: the record it is in, the last column of the field.
+      {"abc\n", "(G20.10)", 1, RecordError::invalid_character, 1, 20},
+      {"1.\n2.\nx\n", "(G20.10)", 3, RecordError::invalid_character, 3, 20},
+      {"3.0\n", "(BN,I2)", 1, RecordError::invalid_character, 1, 2},
+      {"1.5E\n", "(G20.10)", 1, RecordError::invalid_character, 1, 20},
+      // A comma ends the field at its own column.
+      {"x,\n", "(G20.10)", 1, RecordError::invalid_character, 1, 2},
+      // A real beyond single precision.
+      {"1E50\n", "(G20.10)", 1, RecordError::out_of_range, 1, 20},
+      // End of input: the missing record, no column.
+      {"", "(G20.10)", 1, RecordError::end_of_file, 1, 0},
+      {"1.\n", "(G20.10)", 2, RecordError::end_of_file, 2, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(string(row.format) + " typed \"" + row.typed + "\"");
+    const RecordError error = read_error(row.typed, row.format, row.reads);
+    EXPECT_EQ(error.kind, row.kind);
+    EXPECT_TRUE(error.has_unit);
+    EXPECT_EQ(error.file, "STDIN");
+    EXPECT_TRUE(error.is_console);
+    EXPECT_EQ(error.record, row.record);
+    EXPECT_EQ(error.position, row.position);
+  }
+}
+
+TEST(ConsoleErrors, EndOfInputAtAPause) {
+  use_string_console("");
+  try {
+    pause();
+    FAIL() << "no error";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.kind, RecordError::end_of_file);
+    EXPECT_EQ(error.file, "STDIN");
+  }
+  use_process_console();
+}
+
+TEST(ConsoleErrors, CallChainIsTheRunningProcedures) {
+  const Procedure main_program("_MAIN");
+  const Procedure dialogue("LODQUIZ");
+  RecordError error;
+  {
+    const Procedure prompt("RDMELD");
+    error = read_error("abc\n", "(G20.10)");
+  }
+  EXPECT_EQ(error.chain, (std::vector<string>{"RDMELD", "LODQUIZ", "_MAIN"}));
+}
+
+// ---------------------------------------------------------------------------
+// The fatal error report
+
+TEST(FatalReport, ExactBytes) {
+  RecordError typed;
+  typed.kind = RecordError::invalid_character;
+  typed.file = "STDIN";
+  typed.is_console = true;
+  typed.record = 7;
+  typed.position = 20;
+  typed.chain = {"RDMELD", "LODQUIZ", "_MAIN"};
+  EXPECT_EQ(fatal_report(typed),
+            "\r\nInvalid character in numeric field,\r\n"
+            " File=STDIN, Unit=*, Record=7, Position=20\r\n"
+            " in RDMELD\r\nCalled by LODQUIZ\r\nCalled by _MAIN\r\n");
+
+  RecordError truncated;
+  truncated.kind = RecordError::end_of_file;
+  truncated.file = "data.lam";
+  truncated.record = 4;
+  truncated.chain = {"LAMREAD", "_MAIN"};
+  EXPECT_EQ(fatal_report(truncated),
+            "\r\nEnd of file encountered,\r\n"
+            " File=data.lam, Unit=10, Record=4, Position=0\r\n"
+            " in LAMREAD\r\nCalled by _MAIN\r\n");
+
+  RecordError unconnected;
+  unconnected.kind = RecordError::not_connected;
+  unconnected.has_unit = false;
+  unconnected.chain = {"LODWRIT", "_MAIN"};
+  EXPECT_EQ(fatal_report(unconnected),
+            "\r\nFile not connected\r\n in LODWRIT\r\nCalled by _MAIN\r\n");
+
+  RecordError refused;
+  refused.kind = RecordError::write_refused;
+  refused.file = "report.out";
+  refused.record = 12;
+  refused.position = 63;
+  refused.chain = {"WRITMAT", "OUTPUT", "_MAIN"};
+  EXPECT_EQ(fatal_report(refused),
+            "\r\nWrite refused by the device,\r\n"
+            " File=report.out, Unit=10, Record=12, Position=63\r\n"
+            " in WRITMAT\r\nCalled by OUTPUT\r\nCalled by _MAIN\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// The file unit
+
+TEST_F(RecordFiles, RecordsEndWithCrLf) {
+  struct Row {
+    const char* format;
+    std::initializer_list<Item> items;
+    string bytes;
+  };
+  std::array<char, 12> name = name12("data.lam");
+  std::array<char, 60> description;
+  description.fill(' ');
+  const string text60 = "T300/5208 graphite-epoxy, 0.005 in plies, cured at 350 F 12";
+  std::copy(text60.begin(), text60.end(), description.begin());
+  const std::array<char, 12> never_typed{};
+  char answer = 'Y';
+  const Row rows[] = {
+      // Every character, the first included; every record ends CR LF.
+      {"(A12,I3,A12,E12.4)", {" Material  ", 3, " E1        ", 181.0E9f},
+       " Material     3 E1           0.1810E+12\r\n"},
+      {"(1X,3E12.4)", {1.0f, -2.0f, 0.0f}, "   0.1000E+01 -0.2000E+01  0.0000E+00\r\n"},
+      // Empty records are CR LF too.
+      {"(/)", {}, "\r\n\r\n"},
+      {"(A3,/)", {" ab"}, " ab\r\n\r\n"},
+      // A text constant is padded to its declared length, the A width.
+      {"(A5)", {"ab"}, "ab   \r\n"},
+      {"(A)", {"ab"}, "ab\r\n"},
+      // w > L right-aligns; w <= L keeps the first w characters.
+      {"(A5)", {Text{"ab", 3}}, "  ab \r\n"},
+      {"(A2)", {Text{"abcd", 4}}, "ab\r\n"},
+      {"(A22)", {name}, "          data.lam    \r\n"},
+      {"(A10)", {description}, "T300/5208 \r\n"},
+      {"(A1)", {&answer}, "Y\r\n"},
+      // A name never typed is twelve zero bytes, written as they are.
+      {"(A12)", {never_typed}, string(12, '\0') + "\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.format);
+    open(name12("out.dat"));
+    write(file, row.format, row.items);
+    close();
+    EXPECT_EQ(file_text("out.dat"), row.bytes);
+  }
+}
+
+TEST_F(RecordFiles, WritingReplacesTheWholeFile) {
+  put_file("data.lod", string(500, 'x') + "\r\n");
+  open(name12("  data.lod"));
+  write(file, "(A3)", {" ok"});
+  close();
+  EXPECT_EQ(file_text("data.lod"), " ok\r\n");
+}
+
+TEST_F(RecordFiles, NameIsTheFirstWord) {
+  struct Row {
+    const char* typed;
+    const char* opened;
+  };
+  const Row rows[] = {
+      {"data.lam", "data.lam"},
+      {"  data.lod", "data.lod"},
+      {"my file", "my"},
+      {"twelve.chars", "twelve.chars"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.typed);
+    open(name12(row.typed));
+    write(file, "(A1)", {"x"});
+    close();
+    EXPECT_EQ(file_text(row.opened), "x\r\n");
+    std::filesystem::remove(row.opened);
+  }
+}
+
+TEST_F(RecordFiles, InputRecords) {
+  struct Row {
+    const char* what;
+    string bytes;
+    std::vector<string> records;
+  };
+  const Row rows[] = {
+      {"CR LF lines", "one\r\ntwo\r\n", {"one", "two"}},
+      {"LF lines of a Linux editor", "one\ntwo\n", {"one", "two"}},
+      {"mixed", "one\r\ntwo\nthree\r\n", {"one", "two", "three"}},
+      {"empty lines", "\r\n\nx\r\n", {"", "", "x"}},
+      {"last line without CR LF", "one\r\ntwo", {"one", "two"}},
+      {"the byte after a CR is skipped", "one\rXtwo\r\n", {"one", "two"}},
+      {"Ctrl-Z ends the file", "one\r\n\x1Atwo\r\n", {"one"}},
+      {"Ctrl-Z within a line", "one\r\ntw\x1Ao\r\n", {"one", "tw"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    put_file("in.dat", row.bytes);
+    open(name12("in.dat"));
+    for (const string& expected : row.records) {
+      std::array<char, 5> line;
+      read(file, "(A5)", {line});
+      EXPECT_EQ(string(line.data(), 5), (expected + "     ").substr(0, 5));
+    }
+    try {
+      read(file, "(1X)", {});
+      ADD_FAILURE() << "a record after the last";
+    } catch (const RecordError& error) {
+      EXPECT_EQ(error.kind, RecordError::end_of_file);
+      EXPECT_EQ(error.file, "in.dat");
+      EXPECT_FALSE(error.is_console);
+      EXPECT_EQ(error.record, long(row.records.size()) + 1);
+      EXPECT_EQ(error.position, 0);
+    }
+    close();
+  }
+}
+
+TEST_F(RecordFiles, ReadsFixedColumns) {
+  put_file("data.lam", " Number of plies:  12\r\n E1 of material 1 =  0.1810E+12\r\n");
+  open(name12("data.lam"));
+  int plies = 0;
+  float e1 = 0;
+  read(file, "(19X,I3)", {&plies});
+  read(file, "(20X,E12.4)", {&e1});
+  close();
+  EXPECT_EQ(plies, 12);
+  EXPECT_EQ(e1, 0.1810E+12f);
+}
+
+TEST_F(RecordFiles, BadFieldNamesFileRecordAndColumn) {
+  put_file("data.lam", "line one\r\nline two\r\n              0.12x4E+02\r\n");
+  open(name12("data.lam"));
+  read(file, "(1X)", {});
+  read(file, "(1X)", {});
+  float value;
+  try {
+    read(file, "(14X,E12.4)", {&value});
+    FAIL() << "no error";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.kind, RecordError::invalid_character);
+    EXPECT_EQ(fatal_report(error),
+              "\r\nInvalid character in numeric field,\r\n"
+              " File=data.lam, Unit=10, Record=3, Position=26\r\n");
+  }
+}
+
+TEST_F(RecordFiles, MissingFileIsNotCreatedByReading) {
+  open(name12("absent.lam"));
+  char answer;
+  try {
+    read(file, "(A1)", {&answer});
+    FAIL() << "no error";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.kind, RecordError::open_failed);
+    EXPECT_EQ(error.file, "absent.lam");
+    EXPECT_FALSE(error.is_console);
+  }
+  close();
+  EXPECT_FALSE(std::filesystem::exists("absent.lam"));
+  EXPECT_EQ(files_in_dir(), 0u);
+}
+
+TEST_F(RecordFiles, ReadOnlyFileCanBeRead) {
+  put_file("MATLDATA.MKS", "header\r\n");
+  chmod("MATLDATA.MKS", 0444);
+  open(name12("MATLDATA.MKS"));
+  std::array<char, 6> line;
+  read(file, "(A6)", {line});
+  close();
+  EXPECT_EQ(string(line.data(), 6), "header");
+}
+
+TEST_F(RecordFiles, TemporaryFileForABlankName) {
+  // Reading it meets the end of file at once.
+  open(name12(""));
+  EXPECT_EQ(files_in_dir(), 1u);
+  try {
+    read(file, "(1X)", {});
+    FAIL() << "no error";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.kind, RecordError::end_of_file);
+    EXPECT_EQ(error.record, 1);
+  }
+  close();
+  EXPECT_EQ(files_in_dir(), 0u);
+  // Writing to it is lost at close.
+  open(name12(""));
+  write(file, "(A3)", {" ab"});
+  close();
+  EXPECT_EQ(files_in_dir(), 0u);
+  // Twelve zero bytes, a name never typed, count as blank.
+  open(std::array<char, 12>{});
+  write(file, "(A3)", {" ab"});
+  EXPECT_EQ(files_in_dir(), 1u);
+  close();
+  EXPECT_EQ(files_in_dir(), 0u);
+}
+
+TEST_F(RecordFiles, UnconnectedUnitHasNoFileLine) {
+  close();  // closing an unconnected unit does nothing
+  for (bool writing : {true, false}) {
+    SCOPED_TRACE(writing ? "write" : "read");
+    try {
+      const Procedure here("LODWRIT");
+      if (writing)
+        write(file, "(A3)", {" ab"});
+      else
+        read(file, "(1X)", {});
+      FAIL() << "no error";
+    } catch (const RecordError& error) {
+      EXPECT_EQ(error.kind, RecordError::not_connected);
+      EXPECT_FALSE(error.has_unit);
+      EXPECT_EQ(fatal_report(error), "\r\nFile not connected\r\n in LODWRIT\r\n");
+    }
+  }
+}
+
+TEST_F(RecordFiles, FileThatCannotBeCreated) {
+  open(name12("nodir/x.dat"));
+  try {
+    write(file, "(A3)", {" ab"});
+    FAIL() << "no error";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.kind, RecordError::open_failed);
+    EXPECT_EQ(error.file, "nodir/x.dat");
+    EXPECT_EQ(fatal_report(error),
+              "\r\nCannot open file,\r\n File=nodir/x.dat, Unit=10, Record=1, Position=0\r\n");
+  }
+}
+
+TEST_F(RecordFiles, RefusedWriteIsSeenByItsStatement) {
+  open(name12("/dev/full"));
+  try {
+    write(file, "(A3)", {" ab"});
+    FAIL() << "no error";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.kind, RecordError::write_refused);
+    EXPECT_EQ(fatal_report(error),
+              "\r\nWrite refused by the device,\r\n"
+              " File=/dev/full, Unit=10, Record=1, Position=3\r\n");
+  }
+}
+
+// The console on a device that refuses: standard output is /dev/full.
+TEST(ConsoleErrors, RefusedConsoleWrite) {
+  std::fflush(stdout);
+  const int saved = dup(1);
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  dup2(full, 1);
+  use_process_console();
+  bool refused = false;
+  RecordError caught;
+  try {
+    write(console, "(A5)", {" abcd"});
+  } catch (const RecordError& error) {
+    refused = true;
+    caught = error;
+  }
+  dup2(saved, 1);
+  ::close(saved);
+  ::close(full);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(caught.kind, RecordError::write_refused);
+  EXPECT_EQ(caught.file, "STDOUT");
+  EXPECT_TRUE(caught.is_console);
+  EXPECT_EQ(caught.record, 1);
+  EXPECT_EQ(caught.position, 5);
+}
+
+// A keyboard interrupt shows ^C, removes the temporary file and exits with 1.
+TEST_F(RecordFiles, InterruptShowsCaretCAndRemovesTheTemporaryFile) {
+  int shown[2];
+  ASSERT_EQ(pipe(shown), 0);
+  std::fflush(stdout);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(shown[1], 1);
+    install_interrupt_handler();
+    open(name12(""));
+    write(file, "(A3)", {" ab"});
+    raise(SIGINT);
+    _exit(99);  // not reached
+  }
+  ::close(shown[1]);
+  char bytes[16];
+  const ssize_t n = ::read(shown[0], bytes, sizeof bytes);
+  ::close(shown[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(string(bytes, std::size_t(std::max<ssize_t>(n, 0))), "^C");
+  EXPECT_EQ(files_in_dir(), 0u);
+}
+
+TEST_F(RecordFiles, StopClosesTheFile) {
+  open(name12(""));
+  EXPECT_EQ(files_in_dir(), 1u);
+  EXPECT_THROW(stop(), ProgramStop);
+  EXPECT_EQ(files_in_dir(), 0u);
+}
+
+}  // namespace
+}  // namespace torvisk
