@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "driver/record_io.h"
+#include "laminate/laminate.h"
 #include "loading/loading.h"
 #include "report/report.h"
 
@@ -41,6 +42,10 @@ void MAIN(AnalysisState& s) {
   INTRO(s);
   KEEPON(s);
   // Laminate definition, once per run.
+  LAMQUIZ(s);
+  LAMREAD(s);
+  VERILAM(s);
+  LAMWRIT(s);
   KEEPON(s);
   for (;;) {
     // A load case: loading, analysis and report on the unchanged laminate.
