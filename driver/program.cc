@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "analysis/analysis.h"
 #include "driver/record_io.h"
 #include "laminate/laminate.h"
 #include "loading/loading.h"
@@ -54,6 +55,15 @@ void MAIN(AnalysisState& s) {
     VERILOD(s);
     LODWRIT(s);
     KEEPON(s);
+    USUBN(s);
+    HSUMS(s);
+    CALCMAT(s);
+    ZEROMAT(s);
+    MATINV(s);
+    CALCENG(s);
+    CAENLD(s);
+    CASTXY(s);
+    CAST12(s);
     OUTPUT(s);
     write(console, "(/,/,/,A51,/)", {" Do you wish to consider additional load cases?"});
     read(console, "(A1)", {&s.ANSMORE});
