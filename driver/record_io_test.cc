@@ -491,6 +491,11 @@ TEST(ConsoleOutput, FieldsShareTheRecordAndItemsRestartTheList) {
   write(console, "(A5,I3,A8,F8.2,A7,E12.4,A6,I3)",
         {" Ply ", 12, "  Angle ", -45.0f, "  Thk  ", 0.000125f, "  Mat ", 3});
   EXPECT_EQ(take_console_output(), "\r\nPly  12  Angle   -45.00  Thk    0.1250E-03  Mat   3");
+  // Variables are written as their values.
+  int plies = 12;
+  float angle = -45.0f;
+  write(console, "(1X,I2,F7.2)", {&plies, &angle});
+  EXPECT_EQ(take_console_output(), "\r\n12 -45.00");
   // Items left at the end of the list: the record ends, the list starts again.
   write(console, "(1X,I2)", {1, 2, 3});
   EXPECT_EQ(take_console_output(), "\r\n 1\r\n 2\r\n 3");
