@@ -57,10 +57,10 @@ const std::string kTemperatures20And120 =
     temperatures("The ambient service temperature is 0.2000E+02 degrees.",
                  "The composite cure temperature was 0.1200E+03 degrees.");
 
-using LodquizTest = LoadingTest;
+using LoadingDialogueTest = LoadingTest;
 
 // Any answer but N or n means stored: nothing else is asked or set here.
-TEST_F(LodquizTest, StoredLoadingAsksNothingMore) {
+TEST_F(LoadingDialogueTest, StoredLoadingAsksNothingMore) {
   for (const std::string answer : {"y", "Y", "", " n", "x", "yes"}) {
     SCOPED_TRACE("answer '" + answer + "'");
     s.NMECH(1) = 7.0f;
@@ -73,7 +73,7 @@ TEST_F(LodquizTest, StoredLoadingAsksNothingMore) {
   }
 }
 
-TEST_F(LodquizTest, TypedLoadsAndEnvironmentOnePlyMaterial) {
+TEST_F(LoadingDialogueTest, TypedLoadsAndEnvironmentOnePlyMaterial) {
   use_string_console("n\ny\n1000.\n0.\n2.5E3\n0.\n0.\n-150.\n20.\n120.\n.5\n");
   LODQUIZ(s);
   EXPECT_EQ(take_console_output(),
@@ -94,7 +94,7 @@ TEST_F(LodquizTest, TypedLoadsAndEnvironmentOnePlyMaterial) {
 }
 
 // Loads of an earlier load case do not survive a case without loads.
-TEST_F(LodquizTest, NoMechanicalLoadsSkipsPromptsAndZeroesLoads) {
+TEST_F(LoadingDialogueTest, NoMechanicalLoadsSkipsPromptsAndZeroesLoads) {
   for (int i = 1; i <= 3; ++i) {
     s.NMECH(i) = 10.0f * i;
     s.MMECH(i) = -5.0f * i;
@@ -112,7 +112,7 @@ TEST_F(LodquizTest, NoMechanicalLoadsSkipsPromptsAndZeroesLoads) {
 }
 
 // An empty line at the loads question is a yes, stored as a blank.
-TEST_F(LodquizTest, EmptyLoadsAnswerAsksTheLoads) {
+TEST_F(LoadingDialogueTest, EmptyLoadsAnswerAsksTheLoads) {
   use_string_console("n\n\n1.\n2.\n3.\n4.\n5.\n6.\n0.\n0.\n0.\n");
   LODQUIZ(s);
   EXPECT_EQ(s.ANSLOAD, ' ');
@@ -121,7 +121,7 @@ TEST_F(LodquizTest, EmptyLoadsAnswerAsksTheLoads) {
 }
 
 // Reals are read under G20.10: without a point the last ten digits are decimals.
-TEST_F(LodquizTest, LoadsWithoutPointHaveTenImpliedDecimals) {
+TEST_F(LoadingDialogueTest, LoadsWithoutPointHaveTenImpliedDecimals) {
   use_string_console("n\ny\n100\n100.\n\n5E3\n.5\n-2.5E3\n0.\n0.\n0.\n");
   LODQUIZ(s);
   EXPECT_EQ(s.NMECH(1), 1.0e-8f);
@@ -132,7 +132,7 @@ TEST_F(LodquizTest, LoadsWithoutPointHaveTenImpliedDecimals) {
   EXPECT_EQ(s.MMECH(3), -2500.0f);
 }
 
-TEST_F(LodquizTest, TemperatureEchoesUnderE10_4) {
+TEST_F(LoadingDialogueTest, TemperatureEchoesUnderE10_4) {
   use_string_console("n\nn\n-15.\n0.\n0.\n");
   LODQUIZ(s);
   EXPECT_EQ(take_console_output(),
@@ -152,7 +152,7 @@ struct MoistureCase {
   const char* expected_questions;   // "L" for the laminate, else one digit per material
 };
 
-TEST_F(LodquizTest, MoistureQuestionsFollowThePlyMaterialCount) {
+TEST_F(LoadingDialogueTest, MoistureQuestionsFollowThePlyMaterialCount) {
   const MoistureCase cases[] = {
       {1, 'N', ".5\n", {0.5f, 9.0f, 9.0f}, "L"},
       {2, 'Y', ".5\n", {0.5f, 9.0f, 9.0f}, "L"},
@@ -199,11 +199,11 @@ void expect_fatal(const std::string& typed, RecordError::Kind kind,
 }
 
 // A bad number is fatal; the report names the asking procedure and its caller.
-TEST_F(LodquizTest, InvalidLoadNamesRDMELDCalledByLODQUIZ) {
+TEST_F(LoadingDialogueTest, InvalidLoadNamesRDMELDCalledByLODQUIZ) {
   expect_fatal("n\ny\nabc\n", RecordError::invalid_character, {"RDMELD", "LODQUIZ"}, s);
 }
 
-TEST_F(LodquizTest, InvalidTemperatureNamesRDENLDCalledByLODQUIZ) {
+TEST_F(LoadingDialogueTest, InvalidTemperatureNamesRDENLDCalledByLODQUIZ) {
   expect_fatal("n\nn\n1..5\n", RecordError::invalid_character, {"RDENLD", "LODQUIZ"}, s);
 }
 

@@ -19,7 +19,7 @@ std::string mechanical(const std::string& top, const std::string& middle,
 const std::string kEnvironmentalHeading =
     kEmpty + kEmpty + "\r\nEnvironmental Loading:" + kEmpty;
 
-using VerilodTest = LoadingTest;
+using LoadingDisplayTest = LoadingTest;
 
 void example_loading(AnalysisState& s) {
   s.ANSSTRN = 'N';
@@ -31,7 +31,7 @@ void example_loading(AnalysisState& s) {
   s.MOIST(1) = 0.5f;
 }
 
-TEST_F(VerilodTest, TypedLoadingOnePlyMaterial) {
+TEST_F(LoadingDisplayTest, TypedLoadingOnePlyMaterial) {
   example_loading(s);
   use_string_console("");
   VERILOD(s);
@@ -47,7 +47,7 @@ TEST_F(VerilodTest, TypedLoadingOnePlyMaterial) {
 
 // A blank load flag (an empty answer) is shown as the blank it is; a stored
 // strain flag other than N is shown as stored.
-TEST_F(VerilodTest, FlagsShownAsStoredAndZeroLoads) {
+TEST_F(LoadingDisplayTest, FlagsShownAsStoredAndZeroLoads) {
   s.ANSSTRN = 'Y';
   s.ANSLOAD = ' ';
   use_string_console("");
@@ -63,7 +63,7 @@ TEST_F(VerilodTest, FlagsShownAsStoredAndZeroLoads) {
 }
 
 // The core material (material NMAT) is never shown.
-TEST_F(VerilodTest, CoreWithTwoPlyMaterials) {
+TEST_F(LoadingDisplayTest, CoreWithTwoPlyMaterials) {
   example_loading(s);
   laminate(3, 'Y');
   s.MOIST(2) = 1.25f;
@@ -79,7 +79,7 @@ TEST_F(VerilodTest, CoreWithTwoPlyMaterials) {
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }
 
-TEST_F(VerilodTest, NoPlyMaterialShowsNoMoistureLine) {
+TEST_F(LoadingDisplayTest, NoPlyMaterialShowsNoMoistureLine) {
   laminate(1, 'y');
   use_string_console("");
   VERILOD(s);
@@ -90,7 +90,7 @@ TEST_F(VerilodTest, NoPlyMaterialShowsNoMoistureLine) {
 }
 
 // F7.2 keeps four integer digits; more turn the field into asterisks.
-TEST_F(VerilodTest, WideTemperaturesAndNegativeValues) {
+TEST_F(LoadingDisplayTest, WideTemperaturesAndNegativeValues) {
   s.ANSSTRN = 'N';
   s.ANSLOAD = 'y';
   s.NMECH(2) = -0.00123456f;

@@ -45,10 +45,10 @@ const std::string kExampleFile =
     "    Number of Materials =   1\r\n"
     "    Material #  1:  Equil. Moisture Content =   0.50 % by weight\r\n";
 
-using LodwritTest = LoadingTest;
-using LodreadTest = LoadingTest;
+using LoadingWriterTest = LoadingTest;
+using LoadingReaderTest = LoadingTest;
 
-TEST_F(LodwritTest, ExampleWritesThirteenRecordsColumnForColumn) {
+TEST_F(LoadingWriterTest, ExampleWritesThirteenRecordsColumnForColumn) {
   typed_example(s);
   use_string_console("y\nexample.lod\n");
   LODWRIT(s);
@@ -59,7 +59,7 @@ TEST_F(LodwritTest, ExampleWritesThirteenRecordsColumnForColumn) {
 }
 
 // A core material has no moisture record; the count says so.
-TEST_F(LodwritTest, CoreAndTwoPlyMaterialsWriteTwoMoistureRecords) {
+TEST_F(LoadingWriterTest, CoreAndTwoPlyMaterialsWriteTwoMoistureRecords) {
   typed_example(s);
   laminate(3, 'y');
   s.ANSLOAD = ' ';
@@ -88,7 +88,7 @@ TEST_F(LodwritTest, CoreAndTwoPlyMaterialsWriteTwoMoistureRecords) {
             "    Material #  2:  Equil. Moisture Content =   1.25 % by weight\r\n");
 }
 
-TEST_F(LodwritTest, NoSaveWritesNothing) {
+TEST_F(LoadingWriterTest, NoSaveWritesNothing) {
   typed_example(s);
   for (const char* answer : {"n\n", "N\n", "no\n"}) {
     use_string_console(answer);
@@ -99,7 +99,7 @@ TEST_F(LodwritTest, NoSaveWritesNothing) {
 }
 
 // A loading read from a file is never offered for saving.
-TEST_F(LodwritTest, StoredLoadingIsNotOfferedForSaving) {
+TEST_F(LoadingWriterTest, StoredLoadingIsNotOfferedForSaving) {
   typed_example(s);
   s.ANSFILE = ' ';
   use_string_console("");
@@ -108,7 +108,7 @@ TEST_F(LodwritTest, StoredLoadingIsNotOfferedForSaving) {
   EXPECT_EQ(files(), "");
 }
 
-TEST_F(LodwritTest, SavingOverALongerFileLeavesOnlyTheNewRecords) {
+TEST_F(LoadingWriterTest, SavingOverALongerFileLeavesOnlyTheNewRecords) {
   typed_example(s);
   put_file("old.lod", kExampleFile + kExampleFile + "tail\r\n");
   use_string_console("y\nold.lod\n");
@@ -118,7 +118,7 @@ TEST_F(LodwritTest, SavingOverALongerFileLeavesOnlyTheNewRecords) {
 
 // Typed loads become four significant digits, temperatures and moisture
 // hundredths; the flags come back as the very characters stored.
-TEST_F(LodreadTest, ReadsBackWhatWasSaved) {
+TEST_F(LoadingReaderTest, ReadsBackWhatWasSaved) {
   typed_example(s);
   laminate(2, 'n');
   s.ANSLOAD = ' ';
@@ -155,7 +155,7 @@ TEST_F(LodreadTest, ReadsBackWhatWasSaved) {
   EXPECT_EQ(files(), "saved.lod\n");
 }
 
-TEST_F(LodreadTest, TypedLoadingReadsNothing) {
+TEST_F(LoadingReaderTest, TypedLoadingReadsNothing) {
   s.ANSFILE = 'N';
   s.TSERV = 5.0f;
   use_string_console("");
@@ -167,7 +167,7 @@ TEST_F(LodreadTest, TypedLoadingReadsNothing) {
 // Only a hand-edited file holds another strain flag; it is taken as stored.
 // Labels and the stored material count are never looked at; the core
 // material's moisture keeps its value.
-TEST_F(LodreadTest, TakesValuesByColumnOnlyForTheCurrentPlyMaterials) {
+TEST_F(LoadingReaderTest, TakesValuesByColumnOnlyForTheCurrentPlyMaterials) {
   laminate(2, 'Y');
   s.ANSFILE = 'y';
   s.MOIST(2) = 3.0f;
@@ -202,7 +202,7 @@ TEST_F(LodreadTest, TakesValuesByColumnOnlyForTheCurrentPlyMaterials) {
   EXPECT_EQ(s.MOIST(2), 3.0f);
 }
 
-TEST_F(LodreadTest, FewerMoistureRecordsThanPlyMaterialsIsFatal) {
+TEST_F(LoadingReaderTest, FewerMoistureRecordsThanPlyMaterialsIsFatal) {
   laminate(3, 'n');
   s.ANSFILE = 'y';
   put_file("short.lod", kExampleFile);
@@ -222,7 +222,7 @@ TEST_F(LodreadTest, FewerMoistureRecordsThanPlyMaterialsIsFatal) {
 }
 
 // Read-only: a missing loading file is fatal and nothing is created.
-TEST_F(LodreadTest, MissingFileIsFatalAndCreatesNothing) {
+TEST_F(LoadingReaderTest, MissingFileIsFatalAndCreatesNothing) {
   s.ANSFILE = 'y';
   use_string_console("none.lod\n");
   try {
@@ -238,7 +238,7 @@ TEST_F(LodreadTest, MissingFileIsFatalAndCreatesNothing) {
 }
 
 // A file saved for more ply materials: the first NPMAT values, the rest ignored.
-TEST_F(LodreadTest, ExtraMoistureRecordsAreIgnored) {
+TEST_F(LoadingReaderTest, ExtraMoistureRecordsAreIgnored) {
   laminate(1, 'N');
   s.ANSFILE = 'Y';
   put_file("more.lod",
