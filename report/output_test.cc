@@ -53,7 +53,7 @@ std::string file_pages(AnalysisState& s) {
   return read_bytes(dir.path() / "pages.txt");
 }
 
-TEST(Output, ScreenOnlyAsksNoNameAndWritesNoFile) {
+TEST(ReportOutput, ScreenOnlyAsksNoNameAndWritesNoFile) {
   ScratchDir dir;
   auto s = report_state();
   const std::string pages = screen_pages(*s);
@@ -64,7 +64,7 @@ TEST(Output, ScreenOnlyAsksNoNameAndWritesNoFile) {
 }
 
 // 0 and 4 are no option; an empty line and a blank first column read as 0.
-TEST(Output, InvalidResponsesShowTheWholeMenuAgain) {
+TEST(ReportOutput, InvalidResponsesShowTheWholeMenuAgain) {
   ScratchDir dir;
   auto s = report_state();
   const std::string pages = screen_pages(*s);
@@ -76,7 +76,7 @@ TEST(Output, InvalidResponsesShowTheWholeMenuAgain) {
 }
 
 // Only the first column counts: 12 is option 1, 3x is option 3.
-TEST(Output, ColumnsAfterTheFirstAreIgnored) {
+TEST(ReportOutput, ColumnsAfterTheFirstAreIgnored) {
   for (const char* typed : {"12\nrep.out\n", "3x\nrep.out\n", "1 9\nrep.out\n"}) {
     ScratchDir dir;
     auto s = report_state();
@@ -89,7 +89,7 @@ TEST(Output, ColumnsAfterTheFirstAreIgnored) {
 
 // A letter, a point or a sign alone is not an invalid response but an input
 // error: the fatal error report names OUTPUT as the running procedure.
-TEST(Output, ALetterIsAnInputError) {
+TEST(ReportOutput, ALetterIsAnInputError) {
   for (const char* typed : {"a\n", "x2\n", ".\n", "-\n", "+\n"}) {
     ScratchDir dir;
     auto s = report_state();
@@ -109,7 +109,7 @@ TEST(Output, ALetterIsAnInputError) {
 }
 
 // A name never entered holds zero bytes; the header shows 12 blanks.
-TEST(Output, FileOnlyWritesHeaderAndPagesAndShowsNoPage) {
+TEST(ReportOutput, FileOnlyWritesHeaderAndPagesAndShowsNoPage) {
   ScratchDir dir;
   auto s = report_state();
   s->LODFILE = name12("case1.lod");
@@ -124,7 +124,7 @@ TEST(Output, FileOnlyWritesHeaderAndPagesAndShowsNoPage) {
                 pages);
 }
 
-TEST(Output, ScreenAndFileWritesTheFileBeforeTheFirstScreenPage) {
+TEST(ReportOutput, ScreenAndFileWritesTheFileBeforeTheFirstScreenPage) {
   ScratchDir dir;
   auto s = report_state();
   s->LAMFILE = name12("plate.lam");
@@ -141,7 +141,7 @@ TEST(Output, ScreenAndFileWritesTheFileBeforeTheFirstScreenPage) {
 
 // The name is the first word of the first 12 columns typed; a blank name is a
 // temporary file that leaves nothing behind.
-TEST(Output, FileNameRules) {
+TEST(ReportOutput, FileNameRules) {
   const std::pair<const char*, Lines> cases[] = {
       {"averyverylongname.txt", {"averyverylon"}},
       {"  lead.out", {"lead.out"}},
@@ -159,7 +159,7 @@ TEST(Output, FileNameRules) {
 }
 
 // A second report under the same name replaces the first whole.
-TEST(Output, SameNameTwiceKeepsTheLaterReportOnly) {
+TEST(ReportOutput, SameNameTwiceKeepsTheLaterReportOnly) {
   ScratchDir dir;
   auto s = report_state();
   s->NPLY = 3;

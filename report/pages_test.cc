@@ -78,19 +78,19 @@ const Lines kStiffnessBody = records({
      "  -0.1550E+02 -0.1600E+02 -0.1650E+02 :  0.3100E-01  0.3200E-01  0.3300E-01"},
 });
 
-TEST(StiffnessPage, FileRecords) {
+TEST(ReportStiffnessPage, FileRecords) {
   auto s = matrix_state();
   EXPECT_EQ(file_page(WRITMAT, *s),
             file_bytes(records({empty(2), kStiffnessText, kStiffnessBody, empty(3)})));
 }
 
-TEST(StiffnessPage, ScreenHasFourEmptyLinesFirstTwoLastAndThePause) {
+TEST(ReportStiffnessPage, ScreenHasFourEmptyLinesFirstTwoLastAndThePause) {
   auto s = matrix_state();
   EXPECT_EQ(screen_page(SHOWMAT, *s, "\n"),
             console_bytes(records({empty(4), kStiffnessText, kStiffnessBody, empty(2), {kPause}})));
 }
 
-TEST(StiffnessPage, HeadingBoxesAreSingleCodePage437Bytes) {
+TEST(ReportStiffnessPage, HeadingBoxesAreSingleCodePage437Bytes) {
   auto s = matrix_state();
   const std::string page = file_page(WRITMAT, *s);
   EXPECT_EQ(page.find("\xE2"), std::string::npos);  // no UTF-8 lead byte
@@ -113,7 +113,7 @@ const Lines kComplianceBody = records({
      "   0.6200E-07  0.6400E-07  0.6600E-07 :  0.3100E-02  0.3200E-02  0.3300E-02"},
 });
 
-TEST(CompliancePage, FileRecords) {
+TEST(ReportCompliancePage, FileRecords) {
   auto s = matrix_state();
   EXPECT_EQ(file_page(WRITINV, *s),
             file_bytes(records({empty(2),
@@ -124,7 +124,7 @@ TEST(CompliancePage, FileRecords) {
 }
 
 // On the screen the first three texts are 52 columns wide instead of 50.
-TEST(CompliancePage, ScreenRecords) {
+TEST(ReportCompliancePage, ScreenRecords) {
   auto s = matrix_state();
   EXPECT_EQ(screen_page(SHOWINV, *s, "\n"),
             console_bytes(records({empty(4),
@@ -136,7 +136,7 @@ TEST(CompliancePage, ScreenRecords) {
 
 // Every matrix row is 75 columns, the separator 76, and all colons stand in
 // column 39 of the file, whatever the signs of the values.
-TEST(MatrixPages, ColonsInColumn39) {
+TEST(ReportMatrixPages, ColonsInColumn39) {
   auto s = matrix_state();
   for (Page page : {WRITMAT, WRITINV}) {
     const std::string bytes = file_page(page, *s);
@@ -173,7 +173,7 @@ const Lines kFlexuralConstants = {
 };
 const std::string kNote = " (Note that these are only valid for balanced and symmetric laminates.)";
 
-TEST(ConstantsPage, FileRecordsForASymmetricLaminate) {
+TEST(ReportConstantsPage, FileRecordsForASymmetricLaminate) {
   for (char symmetric : {'Y', 'y', ' ', 'x'}) {
     auto s = constants_state(symmetric);
     EXPECT_EQ(file_page(WRITENG, *s),
@@ -188,7 +188,7 @@ TEST(ConstantsPage, FileRecordsForASymmetricLaminate) {
   }
 }
 
-TEST(ConstantsPage, FileNoticeForANonsymmetricLaminate) {
+TEST(ReportConstantsPage, FileNoticeForANonsymmetricLaminate) {
   for (char symmetric : {'N', 'n'}) {
     auto s = constants_state(symmetric);
     EXPECT_EQ(file_page(WRITENG, *s),
@@ -196,7 +196,7 @@ TEST(ConstantsPage, FileNoticeForANonsymmetricLaminate) {
   }
 }
 
-TEST(ConstantsPage, ScreenNoticeAsksNothingAndDoesNotPause) {
+TEST(ReportConstantsPage, ScreenNoticeAsksNothingAndDoesNotPause) {
   auto s = constants_state('n');
   s->ANSMORE = 'Q';
   EXPECT_EQ(screen_page(SHOWENG, *s, ""),
@@ -207,7 +207,7 @@ TEST(ConstantsPage, ScreenNoticeAsksNothingAndDoesNotPause) {
 const Lines kQuestion = {
     "", "", " Would you like to see the engineering constants for the laminate?", kNote, ""};
 
-TEST(ConstantsPage, ScreenNoShowsTheQuestionOnly) {
+TEST(ReportConstantsPage, ScreenNoShowsTheQuestionOnly) {
   for (const char* typed : {"n\n", "N\n", "no thanks\n"}) {
     auto s = constants_state('Y');
     EXPECT_EQ(screen_page(SHOWENG, *s, typed), console_bytes(kQuestion)) << typed;
@@ -215,7 +215,7 @@ TEST(ConstantsPage, ScreenNoShowsTheQuestionOnly) {
   }
 }
 
-TEST(ConstantsPage, ScreenAnyOtherAnswerShowsTheConstantsAndPauses) {
+TEST(ReportConstantsPage, ScreenAnyOtherAnswerShowsTheConstantsAndPauses) {
   for (const char* typed : {"\n", "y\n", " n\n", "x\n"}) {
     auto s = constants_state('Y');
     EXPECT_EQ(screen_page(SHOWENG, *s, std::string(typed) + "\n"),
@@ -256,7 +256,7 @@ const Lines kStrainEquations = {
     " Curv,xy:   0.5000E+00  =  -0.2500E+00  +   0.7500E+00",
 };
 
-TEST(StrainPage, FileRecords) {
+TEST(ReportStrainPage, FileRecords) {
   auto s = strain_state();
   EXPECT_EQ(file_page(WRSTXY, *s),
             file_bytes(records({{"", " The in-plane strains and curvatures in the laminate",
@@ -266,7 +266,7 @@ TEST(StrainPage, FileRecords) {
                                 kStrainEquations})));
 }
 
-TEST(StrainPage, ScreenRecords) {
+TEST(ReportStrainPage, ScreenRecords) {
   auto s = strain_state();
   EXPECT_EQ(screen_page(SHSTXY, *s, "\n"),
             console_bytes(records({empty(10),
@@ -338,7 +338,7 @@ const std::string kPly1 = "   Ply  1:  ( Theta= 45.00 degrees,  Thickness=  0.12
 const std::string kPly2 = "   Ply  2:  ( Theta=-45.00 degrees,  Thickness=  0.2500E-03 units )";
 const std::string kPly3 = "   Ply  3:  ( Theta= 90.00 degrees,  Thickness=  0.3750E-03 units )";
 
-TEST(PlyPage, ValueRowsAsTyped) {
+TEST(ReportPlyPage, ValueRowsAsTyped) {
   // The helper that builds the expected rows, pinned by hand on ply 1.
   EXPECT_EQ(value_rows("  Strains:", 1, 1e-6f),
             (Lines{"             0.1110E-03    0.1120E-03   -0.1130E-03    0.1140E-03    0.1150E-03",
@@ -350,7 +350,7 @@ TEST(PlyPage, ValueRowsAsTyped) {
 
 // Every ply is listed, for a symmetric laminate too: its lower half is not a
 // mirror of the upper one under bending.
-TEST(PlyPage, FileListsEveryPlyOfASymmetricLaminate) {
+TEST(ReportPlyPage, FileListsEveryPlyOfASymmetricLaminate) {
   for (char symmetric : {'Y', 'N'}) {
     auto s = ply_state(3, symmetric);
     EXPECT_EQ(file_page(WRST12, *s),
@@ -363,7 +363,7 @@ TEST(PlyPage, FileListsEveryPlyOfASymmetricLaminate) {
 
 // The first ply shares its screen page with the heading; every later ply has
 // a page of its own, 8 empty lines above, 9 below, and its pause.
-TEST(PlyPage, ScreenShowsOnePlyPerPage) {
+TEST(ReportPlyPage, ScreenShowsOnePlyPerPage) {
   auto s = ply_state(3, 'Y');
   EXPECT_EQ(screen_page(SHST12, *s, "\n\n\n"),
             console_bytes(records({empty(1), {pad(" Below are the laminae stresses and strains", 50)},
@@ -372,7 +372,7 @@ TEST(PlyPage, ScreenShowsOnePlyPerPage) {
                                    ply_block(kPly3, 3), empty(9), {kPause}})));
 }
 
-TEST(PlyPage, NoPliesGivesTheHeadingAndNoPause) {
+TEST(ReportPlyPage, NoPliesGivesTheHeadingAndNoPause) {
   auto s = ply_state(0, 'Y');
   EXPECT_EQ(screen_page(SHST12, *s, ""),
             console_bytes(records({empty(1), {pad(" Below are the laminae stresses and strains", 50)},
@@ -381,7 +381,7 @@ TEST(PlyPage, NoPliesGivesTheHeadingAndNoPause) {
 
 // Ply header 67 columns with the colon in column 10 for one- and two-digit
 // ply numbers; column headings 80; value rows 79, shear rows 65.
-TEST(PlyPage, FileColumns) {
+TEST(ReportPlyPage, FileColumns) {
   auto s = ply_state(12, 'N');
   const std::string bytes = file_page(WRST12, *s);
   std::vector<std::string> lines;
