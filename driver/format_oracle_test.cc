@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -256,14 +257,19 @@ float special(Rng& rng) {
   return table[uniform(rng, 0, int(std::size(table)) - 1)];
 }
 
-std::vector<float> sweep_reals(Rng& rng, int n) {
+// One value from a mix of the sources above.
+float sweep_real(Rng& rng) {
   using Source = float (*)(Rng&);
   static const Source sources[] = {random_bits, log_uniform,       near_f_half,  near_e_half,
                                    exact_half,  near_power_of_ten, small_number, special};
-  std::discrete_distribution<int> pick({15, 15, 20, 20, 10, 7, 8, 5});
+  static std::discrete_distribution<int> pick({15, 15, 20, 20, 10, 7, 8, 5});
+  return sources[pick(rng)](rng);
+}
+
+std::vector<float> sweep_reals(Rng& rng, int n) {
   std::vector<float> values;
   values.reserve(std::size_t(n));
-  for (int k = 0; k < n; ++k) values.push_back(sources[pick(rng)](rng));
+  for (int k = 0; k < n; ++k) values.push_back(sweep_real(rng));
   return values;
 }
 
@@ -396,11 +402,21 @@ std::string printed_number(Rng& rng, const InputField& f) {
   // Under F, mostly values the field can hold.
   float v;
   int tries = 0;
-  do v = sweep_reals(rng, 1)[0];
+  do v = sweep_real(rng);
   while (!std::isfinite(v) || (f.kind == 'F' && ++tries < 20 && format_f(v, f.w, f.d)[0] == '*'));
   if (f.kind == 'E' && chance(rng, 0.6)) return format_e(v, f.w, f.d);
   if (f.kind == 'F' && chance(rng, 0.6)) return format_f(v, f.w, f.d);
   char buffer[64];
+  if (f.w >= 8 && chance(rng, 0.1)) {
+    // The ends of the range: the largest float and the overflow threshold
+    // half an ulp above it, the smallest normal and subnormal floats.
+    static const long double edges[] = {FLT_MAX, FLT_MIN, FLT_TRUE_MIN, FLT_TRUE_MIN / 2};
+    const long double edge = edges[uniform(rng, 0, 3)] *
+                             (1 + std::uniform_real_distribution<double>(-1e-7, 1e-7)(rng));
+    std::snprintf(buffer, sizeof buffer, "%s%.*LE", chance(rng, 0.5) ? "-" : "",
+                  uniform(rng, 1, std::min(12, f.w - 7)), edge);
+    if (int(std::strlen(buffer)) <= f.w) return buffer;
+  }
   const int precision = uniform(rng, 0, f.w - 2);
   switch (uniform(rng, 0, 2)) {
     case 0: std::snprintf(buffer, sizeof buffer, "%.*E", precision, double(v)); break;
@@ -422,8 +438,14 @@ std::string long_number(Rng& rng, int w) {
 // decimals), exactly, with another last digit, or with one more digit; an
 // integral one also without a point, followed by d more digits.
 std::string near_float_midpoint(Rng& rng, const InputField& f) {
+  std::vector<int> binades;  // the k whose midpoints can fit the field
+  for (int k = 8; k <= 64; ++k) {
+    const int length = int(std::floor(k * std::log10(2.0))) + 1 + 1 + std::max(0, 24 - k);
+    if (length <= f.w) binades.push_back(k);
+  }
+  if (binades.empty()) return typed_number(rng, f.w);
   for (int attempt = 0; attempt < 50; ++attempt) {
-    const int k = uniform(rng, 8, 64);
+    const int k = binades[std::size_t(uniform(rng, 0, int(binades.size()) - 1))];
     const float x = std::ldexp(1.0f + float(uniform(rng, 0, (1 << 23) - 1)) / 8388608.0f, k);
     const long double mid = (static_cast<long double>(x) + std::nextafter(x, INFINITY)) / 2;
     char buffer[128];
@@ -441,7 +463,7 @@ std::string near_float_midpoint(Rng& rng, const InputField& f) {
     if (chance(rng, 0.3)) s = "-" + s;
     if (int(s.size()) <= f.w) return s;
   }
-  return typed_number(rng, f.w);  // a field too narrow for any midpoint
+  return typed_number(rng, f.w);
 }
 
 // Puts a number into a field of exactly w columns: right-aligned, left-aligned,
