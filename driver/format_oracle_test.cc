@@ -52,7 +52,8 @@ std::optional<fs::path> find_on_path(const std::string& program) {
     const fs::path candidate = fs::path(dir) / program;
     std::error_code ec;
     const fs::file_status st = fs::status(candidate, ec);
-    if (!ec && fs::is_regular_file(st) && (st.permissions() & fs::perms::owner_exec) != fs::perms::none)
+    if (!ec && fs::is_regular_file(st) &&
+        (st.permissions() & fs::perms::owner_exec) != fs::perms::none)
       return candidate;
   }
   return std::nullopt;
@@ -94,7 +95,8 @@ class FortranOracle {
   }
 
   /// Runs `oracle <args> in out` on the given input lines; its output lines.
-  std::vector<std::string> run(const std::string& args, const std::vector<std::string>& input) const {
+  std::vector<std::string> run(const std::string& args,
+                               const std::vector<std::string>& input) const {
     const fs::path in = dir_ / "in.txt", out = dir_ / "out.txt";
     write_lines(in, input);
     fs::remove(out);
@@ -111,13 +113,13 @@ class FortranOracle {
 };
 
 /// Skips the test without gfortran, fails it when gfortran cannot build the oracle.
-#define ORACLE_OR_SKIP(oracle)                                                             \
-  const std::optional<fs::path> gfortran_path = find_on_path("gfortran");                 \
+#define ORACLE_OR_SKIP(oracle)                                                               \
+  const std::optional<fs::path> gfortran_path = find_on_path("gfortran");                    \
   if (!gfortran_path) GTEST_SKIP() << "gfortran not found: the formatter oracle is skipped"; \
-  std::string build_error;                                                                 \
-  const std::optional<FortranOracle> oracle = FortranOracle::build(                        \
-      *gfortran_path, ::testing::UnitTest::GetInstance()->current_test_info()->name(),     \
-      &build_error);                                                                       \
+  std::string build_error;                                                                   \
+  const std::optional<FortranOracle> oracle = FortranOracle::build(                          \
+      *gfortran_path, ::testing::UnitTest::GetInstance()->current_test_info()->name(),       \
+      &build_error);                                                                         \
   ASSERT_TRUE(oracle.has_value()) << build_error
 
 std::uint64_t sweep_seed() {
@@ -198,7 +200,8 @@ float with_random_sign(Rng& rng, float v) { return chance(rng, 0.5) ? -v : v; }
 float near_f_half(Rng& rng) {
   const int d = uniform(rng, 2, 3);
   const int digits = uniform(rng, 1, 6);
-  const long long k = std::uniform_int_distribution<long long>(0, (long long)std::pow(10, digits))(rng);
+  const long long k =
+      std::uniform_int_distribution<long long>(0, (long long)std::pow(10, digits))(rng);
   const long double target = (static_cast<long double>(k) + 0.5L) / std::pow(10.0L, d);
   return with_random_sign(rng, step_ulps(static_cast<float>(target), uniform(rng, -2, 2)));
 }
@@ -223,7 +226,8 @@ float exact_half(Rng& rng) {
     return with_random_sign(rng, static_cast<float>(n));
   }
   // Odd n / 2^(d+1) sits exactly on a half of F at d decimals.
-  if (chance(rng, 0.6)) return std::ldexp(static_cast<float>(uniform(rng, -(1 << 17), 1 << 17)), -uniform(rng, 3, 4));
+  if (chance(rng, 0.6))
+    return std::ldexp(static_cast<float>(uniform(rng, -(1 << 17), 1 << 17)), -uniform(rng, 3, 4));
   return std::ldexp(static_cast<float>(uniform(rng, -(1 << 22), 1 << 22)), -uniform(rng, 0, 20));
 }
 
@@ -242,18 +246,21 @@ float random_bits(Rng& rng) { return std::bit_cast<float>(static_cast<std::uint3
 float small_number(Rng& rng) {
   const int k = uniform(rng, -100000, 100000);
   switch (uniform(rng, 0, 2)) {
-    case 0: return static_cast<float>(k / 100);
-    case 1: return static_cast<float>(k / 100.0L);
-    default: return static_cast<float>(k / 1000.0L);
+    case 0:
+      return static_cast<float>(k / 100);
+    case 1:
+      return static_cast<float>(k / 100.0L);
+    default:
+      return static_cast<float>(k / 1000.0L);
   }
 }
 
 float special(Rng& rng) {
-  static const float table[] = {0.0f,       -0.0f,       INFINITY,     -INFINITY,  NAN,
-                                FLT_MAX,    -FLT_MAX,    FLT_MIN,      -FLT_MIN,   FLT_TRUE_MIN,
-                                -FLT_TRUE_MIN, 1.0f,     -1.0f,        0.5f,       -0.5f,
-                                -0.004f,    -0.005f,     0.005f,       999.995f,   -99.995f,
-                                0.99996f,   -0.99996f,   0.15625f,     37025.0f,   1e10f};
+  static const float table[] = {0.0f,          -0.0f,     INFINITY, -INFINITY, NAN,
+                                FLT_MAX,       -FLT_MAX,  FLT_MIN,  -FLT_MIN,  FLT_TRUE_MIN,
+                                -FLT_TRUE_MIN, 1.0f,      -1.0f,    0.5f,      -0.5f,
+                                -0.004f,       -0.005f,   0.005f,   999.995f,  -99.995f,
+                                0.99996f,      -0.99996f, 0.15625f, 37025.0f,  1e10f};
   return table[uniform(rng, 0, int(std::size(table)) - 1)];
 }
 
@@ -274,8 +281,8 @@ std::vector<float> sweep_reals(Rng& rng, int n) {
 }
 
 std::vector<int> sweep_ints(Rng& rng, int n) {
-  static const int table[] = {0,   1,    -1,   9,   10,   -9,   -10,     99,     100,
-                              -99, -100, 999,  1000, -999, -1000, INT_MAX, INT_MIN, INT_MIN + 1};
+  static const int table[] = {0,   1,    -1,  9,    10,   -9,    -10,     99,      100,
+                              -99, -100, 999, 1000, -999, -1000, INT_MAX, INT_MIN, INT_MIN + 1};
   std::vector<int> values;
   for (int k = 0; k < n; ++k) {
     const int kind = uniform(rng, 0, 9);
@@ -312,7 +319,8 @@ TEST(FormatOracle, IntegerOutputAgreesWithFortran) {
       if (ours == theirs)
         tallies[j].agree();
       else
-        tallies[j].mismatch(std::to_string(values[k]) + ": ours [" + ours + "] gfortran [" + theirs + "]");
+        tallies[j].mismatch(std::to_string(values[k]) + ": ours [" + ours + "] gfortran [" +
+                            theirs + "]");
     }
   }
   for (const Tally& t : tallies) t.finish();
@@ -344,12 +352,14 @@ TEST(FormatOracle, RealOutputAgreesWithFortran) {
     for (std::size_t j = 0; j < std::size(kRealFields); ++j) {
       const RealField& f = kRealFields[j];
       const std::string ours = f.format(values[k]);
-      const std::string theirs = lines[k].substr(std::min(column, lines[k].size()), std::size_t(f.w));
+      const std::string theirs =
+          lines[k].substr(std::min(column, lines[k].size()), std::size_t(f.w));
       column += std::size_t(f.w);
       if (ours == theirs)
         tallies[j].agree();
       else
-        tallies[j].mismatch(describe(values[k]) + ": ours [" + ours + "] gfortran [" + theirs + "]");
+        tallies[j].mismatch(describe(values[k]) + ": ours [" + ours + "] gfortran [" + theirs +
+                            "]");
     }
   }
   for (const Tally& t : tallies) t.finish();
@@ -377,11 +387,14 @@ std::string typed_number(Rng& rng, int room) {
   for (;;) {
     std::string s;
     const int sign = uniform(rng, 0, 9);
-    if (sign >= 8) s += '+';
-    else if (sign >= 5) s += '-';
+    if (sign >= 8)
+      s += '+';
+    else if (sign >= 5)
+      s += '-';
     const int whole = uniform(rng, 0, room - 1);
     s += random_digits(rng, whole);
-    if (chance(rng, 0.65)) s += '.' + random_digits(rng, uniform(rng, 0, std::max(0, room - 1 - whole)));
+    if (chance(rng, 0.65))
+      s += '.' + random_digits(rng, uniform(rng, 0, std::max(0, room - 1 - whole)));
     const int exponent = uniform(rng, 0, 19);
     if (exponent < 9) {
       if (exponent >= 3) {
@@ -411,17 +424,23 @@ std::string printed_number(Rng& rng, const InputField& f) {
     // The ends of the range: the largest float and the overflow threshold
     // half an ulp above it, the smallest normal and subnormal floats.
     static const long double edges[] = {FLT_MAX, FLT_MIN, FLT_TRUE_MIN, FLT_TRUE_MIN / 2};
-    const long double edge = edges[uniform(rng, 0, 3)] *
-                             (1 + std::uniform_real_distribution<double>(-1e-7, 1e-7)(rng));
+    const long double edge =
+        edges[uniform(rng, 0, 3)] * (1 + std::uniform_real_distribution<double>(-1e-7, 1e-7)(rng));
     std::snprintf(buffer, sizeof buffer, "%s%.*LE", chance(rng, 0.5) ? "-" : "",
                   uniform(rng, 1, std::min(12, f.w - 7)), edge);
     if (int(std::strlen(buffer)) <= f.w) return buffer;
   }
   const int precision = uniform(rng, 0, f.w - 2);
   switch (uniform(rng, 0, 2)) {
-    case 0: std::snprintf(buffer, sizeof buffer, "%.*E", precision, double(v)); break;
-    case 1: std::snprintf(buffer, sizeof buffer, "%.*f", precision, double(v)); break;
-    default: std::snprintf(buffer, sizeof buffer, "%.*g", precision + 1, double(v)); break;
+    case 0:
+      std::snprintf(buffer, sizeof buffer, "%.*E", precision, double(v));
+      break;
+    case 1:
+      std::snprintf(buffer, sizeof buffer, "%.*f", precision, double(v));
+      break;
+    default:
+      std::snprintf(buffer, sizeof buffer, "%.*g", precision + 1, double(v));
+      break;
   }
   return buffer;
 }
@@ -454,11 +473,14 @@ std::string near_float_midpoint(Rng& rng, const InputField& f) {
     if (s.find('.') == std::string::npos)
       s += chance(rng, 0.5) ? std::string(std::size_t(f.d), '0') : std::string(".");
     switch (uniform(rng, 0, 2)) {
-      case 0: break;
+      case 0:
+        break;
       case 1:
         if (s.back() != '.') s.back() = char('0' + (s.back() - '0' + uniform(rng, 1, 9)) % 10);
         break;
-      default: s += char('1' + uniform(rng, 0, 8)); break;
+      default:
+        s += char('1' + uniform(rng, 0, 8));
+        break;
     }
     if (chance(rng, 0.3)) s = "-" + s;
     if (int(s.size()) <= f.w) return s;
@@ -478,18 +500,27 @@ std::string place(Rng& rng, std::string s, int w) {
   if (int(s.size()) > w) s.resize(std::size_t(w));
   const std::size_t free = std::size_t(w) - s.size();
   switch (uniform(rng, 0, 9)) {
-    case 0: case 1: s += std::string(free, ' '); break;
-    case 2: case 3: {
+    case 0:
+    case 1:
+      s += std::string(free, ' ');
+      break;
+    case 2:
+    case 3: {
       const std::size_t before = std::size_t(uniform(rng, 0, int(free)));
       s = std::string(before, ' ') + s + std::string(free - before, ' ');
       break;
     }
-    case 4: case 5:
-      for (std::size_t k = 0; k < free; ++k) s.insert(std::size_t(uniform(rng, 0, int(s.size()))), 1, ' ');
+    case 4:
+    case 5:
+      for (std::size_t k = 0; k < free; ++k)
+        s.insert(std::size_t(uniform(rng, 0, int(s.size()))), 1, ' ');
       break;
-    default: s = std::string(free, ' ') + s; break;
+    default:
+      s = std::string(free, ' ') + s;
+      break;
   }
-  if (chance(rng, 0.06)) s[std::size_t(uniform(rng, 0, w - 1))] = "0123456789+-.eEdD ,x"[uniform(rng, 0, 19)];
+  if (chance(rng, 0.06))
+    s[std::size_t(uniform(rng, 0, w - 1))] = "0123456789+-.eEdD ,x"[uniform(rng, 0, 19)];
   return s;
 }
 
@@ -543,7 +574,9 @@ Reading our_reading(const std::string& field, int d) {
   return std::nullopt;
 }
 
-bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool same_bits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // The written exponent of a number text whose exponent part is well formed
 // (a letter and/or a sign, then digits); empty otherwise.
@@ -608,28 +641,31 @@ long double decimal_distance(std::pair<std::string, long> a, std::pair<std::stri
 }
 
 // True when the two readings are neighbouring floats and the field's exact
-// value lies within two 64-bit-mantissa ulps of the midpoint between them: a
-// reader that forms the value in 64-bit precision first may land on the
-// midpoint (or beyond it) before it rounds to single precision.
+// value lies within one 64-bit-mantissa ulp of the midpoint between them: a
+// reader that forms the value in 64-bit precision first (the digits rounded to
+// 64 bits, then the scaling rounded, half an ulp each) may land on the
+// midpoint before it rounds to single precision.
 bool within_long_double_of_midpoint(const std::string& text, int d, float ours, float theirs) {
   if (!std::isfinite(ours) || !std::isfinite(theirs) || ours == 0 || theirs == 0) return false;
   if (std::nextafter(ours, theirs) != theirs) return false;
   const std::optional<std::pair<std::string, long>> exact = exact_decimal(text, d);
   if (!exact) return false;
-  const long double mid = (std::fabs(static_cast<long double>(ours)) + std::fabs(static_cast<long double>(theirs))) / 2;
+  const long double mid =
+      (std::fabs(static_cast<long double>(ours)) + std::fabs(static_cast<long double>(theirs))) / 2;
   char buffer[256];
   std::snprintf(buffer, sizeof buffer, "%.160Lf", mid);  // exact: mid is a dyadic fraction
   std::string digits;
   for (const char* c = buffer; *c; ++c)
     if (is_digit(*c)) digits += *c;
   const long double distance = decimal_distance(*exact, {digits, -160});
-  return distance <= std::ldexp(1.0L, std::ilogb(mid) - 62);
+  return distance <= std::ldexp(1.0L, std::ilogb(mid) - 63);
 }
 
 // The classes of fields that the Fortran runtime reads otherwise than our
 // rules say, each pinned by a FormatOracleDeparture test. A null result: no
 // known class, an unexplained mismatch.
-const char* input_departure(const std::string& field, int d, const Reading& ours, const Reading& theirs) {
+const char* input_departure(const std::string& field, int d, const Reading& ours,
+                            const Reading& theirs) {
   const std::string text = number_part(field);
   std::string rest;
   const std::string mantissa = mantissa_of(text, &rest);
@@ -639,7 +675,8 @@ const char* input_departure(const std::string& field, int d, const Reading& ours
   // "5-", "1.5E+ ", "2.d- ": the runtime drops an exponent letter or sign that
   // has no digits after it (when a sign or a blank follows the letter); for us
   // that is an error.
-  const bool bare_exponent = !rest.empty() && rest.find_first_of("0123456789") == std::string::npos &&
+  const bool bare_exponent = !rest.empty() &&
+                             rest.find_first_of("0123456789") == std::string::npos &&
                              written_exponent(rest + "0").has_value();
   if (!ours && theirs && bare_exponent && has_digit(mantissa)) {
     const Reading mantissa_alone = our_reading(mantissa, d);
@@ -687,7 +724,8 @@ TEST(FormatOracle, RealInputAgreesWithFortran) {
     Tally tally(f.name());
     for (std::size_t k = 0; k < fields.size(); ++k) {
       Reading theirs;
-      if (lines[k] != "error") theirs = std::bit_cast<float>(std::uint32_t(std::stoul(lines[k], nullptr, 16)));
+      if (lines[k] != "error")
+        theirs = std::bit_cast<float>(std::uint32_t(std::stoul(lines[k], nullptr, 16)));
       if (k % (kSentinelEvery + 1) == 0) {
         ASSERT_TRUE(theirs && std::bit_cast<std::uint32_t>(*theirs) == kSentinelBits)
             << "the oracle's answers are out of step at line " << k + 1;
@@ -699,7 +737,8 @@ TEST(FormatOracle, RealInputAgreesWithFortran) {
       else if (const char* why = input_departure(fields[k], f.d, ours, theirs))
         tally.exclude(why);
       else
-        tally.mismatch("[" + fields[k] + "]: ours " + describe(ours) + ", gfortran " + describe(theirs));
+        tally.mismatch("[" + fields[k] + "]: ours " + describe(ours) + ", gfortran " +
+                       describe(theirs));
     }
     tally.finish();
   }
