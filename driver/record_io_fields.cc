@@ -278,9 +278,13 @@ FieldStatus read_real_field(std::string_view field, int d, float* value) {
   bool negative = false;
   if (t[i] == '+' || t[i] == '-') negative = t[i++] == '-';
 
-  // The mantissa as an exact integer; digits past 19 significant ones (a full
-  // 20-column field) only shift the decimal exponent.
-  std::uint64_t mantissa = 0;
+  // The mantissa as an exact integer. A full 20-column field holds up to 20
+  // digits, beyond 64 bits, so the integer is kept in 128 bits and rounded to
+  // the 64-bit mantissa once; digits past 38 (longer than any field) only
+  // shift the decimal exponent.
+  __extension__ typedef unsigned __int128 Digits;
+  const Digits kDigitsLimit = ~Digits(0) / 10 - 9;
+  Digits mantissa = 0;
   int digits = 0, fraction_digits = 0, dropped = 0;
   bool point = false;
   for (; i < t.size(); ++i) {
@@ -288,8 +292,8 @@ FieldStatus read_real_field(std::string_view field, int d, float* value) {
     if (is_digit(c)) {
       ++digits;
       if (point) ++fraction_digits;
-      if (mantissa <= (UINT64_MAX - 9) / 10)
-        mantissa = mantissa * 10 + std::uint64_t(c - '0');
+      if (mantissa <= kDigitsLimit)
+        mantissa = mantissa * 10 + Digits(c - '0');
       else
         ++dropped;
     } else if (c == '.') {
