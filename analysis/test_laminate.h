@@ -30,10 +30,7 @@ struct Ply {
 /// A fresh state with the driver's constants set, as MAIN sets them.
 inline std::unique_ptr<AnalysisState> fresh_state() {
   auto s = std::make_unique<AnalysisState>();
-  s->IONE = 1;
-  s->ITHREE = 3;
-  s->NO_UC = 'N';
-  s->NO_LC = 'n';
+  set_constants(*s);
   s->ANSSYM = 'N';
   s->ANSCORE = 'N';
   s->ANSSTRN = 'N';

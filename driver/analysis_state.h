@@ -137,6 +137,14 @@ struct AnalysisState {
   Array2<float, kMaxPlies, 3> S12TT, S12MC, S12RS, S12EN;  // ply stresses in 1-2
 };
 
+/// The four constants, set before anything else runs and never changed.
+inline void set_constants(AnalysisState& s) {
+  s.IONE = 1;
+  s.ITHREE = 3;
+  s.NO_UC = 'N';
+  s.NO_LC = 'n';
+}
+
 /// True when a one-character answer is a no: 'N' or 'n', nothing else.
 inline bool is_no(const AnalysisState& s, char answer) {
   return answer == s.NO_UC || answer == s.NO_LC;

@@ -36,10 +36,7 @@ void KEEPON(AnalysisState& s) {
 }
 
 void MAIN(AnalysisState& s) {
-  s.IONE = 1;
-  s.ITHREE = 3;
-  s.NO_UC = 'N';
-  s.NO_LC = 'n';
+  set_constants(s);
   INTRO(s);
   KEEPON(s);
   // Laminate definition, once per run.

@@ -10,7 +10,7 @@ namespace torvisk {
 namespace {
 
 std::vector<std::string> golden_lines() {
-  const std::string bytes = testing::read_bytes(
+  const std::string bytes = testing::file_bytes(
       std::filesystem::path(TORVISK_SOURCE_DIR) / "tests/transcripts/report/screen_and_file/expect/rep1.out");
   std::vector<std::string> lines;
   std::size_t start = 0;

@@ -50,7 +50,7 @@ std::string file_pages(AnalysisState& s) {
   open(name12("pages.txt"));
   for (auto page : {WRITMAT, WRITINV, WRITENG, WRSTXY, WRST12}) page(s);
   close();
-  return read_bytes(dir.path() / "pages.txt");
+  return file_bytes(dir.path() / "pages.txt");
 }
 
 TEST(ReportOutput, ScreenOnlyAsksNoNameAndWritesNoFile) {
@@ -119,8 +119,8 @@ TEST(ReportOutput, FileOnlyWritesHeaderAndPagesAndShowsNoPage) {
   EXPECT_EQ(take_console_output(), console_bytes(records({kMenu, kNamePrompt})));
   EXPECT_EQ(s->OUTFILE, name12("rep.out"));
   EXPECT_EQ(dir.files(), Lines{"rep.out"});
-  EXPECT_EQ(read_bytes(dir.path() / "rep.out"),
-            file_bytes({" Laminate data file =             ", " Loading data file  = case1.lod   "}) +
+  EXPECT_EQ(file_bytes(dir.path() / "rep.out"),
+            file_records({" Laminate data file =             ", " Loading data file  = case1.lod   "}) +
                 pages);
 }
 
@@ -134,8 +134,8 @@ TEST(ReportOutput, ScreenAndFileWritesTheFileBeforeTheFirstScreenPage) {
   use_string_console("1\nrep.out\n" + kPauseLines);
   OUTPUT(*s);
   EXPECT_EQ(take_console_output(), console_bytes(records({kMenu, kNamePrompt})) + screen);
-  EXPECT_EQ(read_bytes(dir.path() / "rep.out"),
-            file_bytes({" Laminate data file = plate.lam   ", " Loading data file  = hot.lod     "}) +
+  EXPECT_EQ(file_bytes(dir.path() / "rep.out"),
+            file_records({" Laminate data file = plate.lam   ", " Loading data file  = hot.lod     "}) +
                 file);
 }
 
@@ -171,8 +171,8 @@ TEST(ReportOutput, SameNameTwiceKeepsTheLaterReportOnly) {
   use_string_console("3\nrep.out\n");
   OUTPUT(*s);
   const std::string header =
-      file_bytes({" Laminate data file =             ", " Loading data file  =             "});
-  EXPECT_EQ(read_bytes(dir.path() / "rep.out"), header + later);
+      file_records({" Laminate data file =             ", " Loading data file  =             "});
+  EXPECT_EQ(file_bytes(dir.path() / "rep.out"), header + later);
 }
 
 }  // namespace

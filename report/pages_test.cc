@@ -23,7 +23,7 @@ std::string file_page(Page page, AnalysisState& s) {
   page(s);
   close();
   EXPECT_EQ(take_console_output(), "");
-  return read_bytes(dir.path() / "page.txt");
+  return file_bytes(dir.path() / "page.txt");
 }
 
 /// The console bytes of a screen page, with `typed` as the user's answers.
@@ -81,7 +81,7 @@ const Lines kStiffnessBody = records({
 TEST(ReportStiffnessPage, FileRecords) {
   auto s = matrix_state();
   EXPECT_EQ(file_page(WRITMAT, *s),
-            file_bytes(records({empty(2), kStiffnessText, kStiffnessBody, empty(3)})));
+            file_records(records({empty(2), kStiffnessText, kStiffnessBody, empty(3)})));
 }
 
 TEST(ReportStiffnessPage, ScreenHasFourEmptyLinesFirstTwoLastAndThePause) {
@@ -116,7 +116,7 @@ const Lines kComplianceBody = records({
 TEST(ReportCompliancePage, FileRecords) {
   auto s = matrix_state();
   EXPECT_EQ(file_page(WRITINV, *s),
-            file_bytes(records({empty(2),
+            file_records(records({empty(2),
                                 {" The matrices [A'],[B'],[C'] & [D'] form the general",
                                  pad(" constitutive equation which relates the applied", 50),
                                  pad(" loads and moments N and M to the strains eps", 50)},
@@ -177,7 +177,7 @@ TEST(ReportConstantsPage, FileRecordsForASymmetricLaminate) {
   for (char symmetric : {'Y', 'y', ' ', 'x'}) {
     auto s = constants_state(symmetric);
     EXPECT_EQ(file_page(WRITENG, *s),
-              file_bytes(records({empty(1),
+              file_records(records({empty(1),
                                   {" These are the engineering constants for the laminate.", kNote},
                                   empty(1),
                                   {" Below are the in-plane engineering constants for the laminate:"},
@@ -192,7 +192,7 @@ TEST(ReportConstantsPage, FileNoticeForANonsymmetricLaminate) {
   for (char symmetric : {'N', 'n'}) {
     auto s = constants_state(symmetric);
     EXPECT_EQ(file_page(WRITENG, *s),
-              file_bytes({"", " No engineering constants.  Laminate not symmetric.   "}));
+              file_records({"", " No engineering constants.  Laminate not symmetric.   "}));
   }
 }
 
@@ -259,7 +259,7 @@ const Lines kStrainEquations = {
 TEST(ReportStrainPage, FileRecords) {
   auto s = strain_state();
   EXPECT_EQ(file_page(WRSTXY, *s),
-            file_bytes(records({{"", " The in-plane strains and curvatures in the laminate",
+            file_records(records({{"", " The in-plane strains and curvatures in the laminate",
                                  " in the load-normal (x-y) directions are as follows:",
                                  pad(" (Environmental strains are a result of moisture", 50),
                                  pad(" uptake and thermal expansion/contraction.)", 50)},
@@ -354,7 +354,7 @@ TEST(ReportPlyPage, FileListsEveryPlyOfASymmetricLaminate) {
   for (char symmetric : {'Y', 'N'}) {
     auto s = ply_state(3, symmetric);
     EXPECT_EQ(file_page(WRST12, *s),
-              file_bytes(records({empty(3), {pad(" Below are the laminae stresses and strains", 50)},
+              file_records(records({empty(3), {pad(" Below are the laminae stresses and strains", 50)},
                                   kPlyHeading, empty(2), ply_block(kPly1, 1), empty(2),
                                   ply_block(kPly2, 2), empty(2), ply_block(kPly3, 3)})))
         << "ANSSYM=" << symmetric;

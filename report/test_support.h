@@ -17,60 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/analysis_state.h"
+#include "driver/test_support.h"
 
 namespace torvisk::testing {
-
-/// A fresh state as the driver leaves it before the laminate phase.
-inline std::unique_ptr<AnalysisState> fresh_state() {
-  auto s = std::make_unique<AnalysisState>();
-  s->IONE = 1;
-  s->ITHREE = 3;
-  s->NO_UC = 'N';
-  s->NO_LC = 'n';
-  return s;
-}
-
-/// Makes an empty temporary directory the working directory while alive.
-class ScratchDir {
- public:
-  ScratchDir() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "torvisk-report-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDir() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  /// The names of the files in the directory, sorted.
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
-inline std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-inline Name12 name12(std::string_view text) {
-  Name12 name;
-  name.fill(' ');
-  for (std::size_t i = 0; i < text.size() && i < name.size(); ++i) name[i] = text[i];
-  return name;
-}
 
 /// `text` blank-padded to n columns.
 inline std::string pad(std::string_view text, std::size_t n) {
@@ -90,7 +39,7 @@ inline std::vector<std::string> records(std::initializer_list<std::vector<std::s
 }
 
 /// The report file made of these records.
-inline std::string file_bytes(const std::vector<std::string>& lines) {
+inline std::string file_records(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const auto& line : lines) bytes += line + "\r\n";
   return bytes;
