@@ -200,6 +200,7 @@ struct OversizedCase {
   long record;
   int position;
 };
+void PrintTo(const OversizedCase& c, std::ostream* os) { *os << c.name; }
 
 const OversizedCase kOversized[] = {
     {"ElevenMaterials", "   Symmetric? = n      Core? = n\r\n   Number of Materials =  11\r\n", 2, 28},

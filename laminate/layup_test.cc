@@ -19,6 +19,8 @@ struct LayupCase {
   std::vector<float> theta, thick;
   std::vector<int> matno;
 };
+// Names the case in test listings (instead of a dump of its bytes).
+void PrintTo(const LayupCase& c, std::ostream* os) { *os << c.name; }
 
 // Typed orientations are nudged by 1.0E-6 after the echo: a 0 becomes 1.0E-6,
 // a 30 the next float above it (half its spacing is below 1.0E-6), a 45 or 90
@@ -127,6 +129,7 @@ struct RefusalCase {
   int refusals;
   int nply, icore;
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 std::string layers_question() {
   return kEmpty + kEmpty + row(" How many layers (or plies) are in the laminate?", 53) + kEmpty;
