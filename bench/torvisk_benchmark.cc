@@ -1,0 +1,103 @@
+// Speed of the parts an engineer waits for: the whole analysis of a 50-ply
+// laminate, the formatter's fields, and the report of that laminate written
+// to the screen. Run: build/torvisk_benchmark (built when Google Benchmark is
+// installed; Debian package libbenchmark-dev).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "analysis/analysis.h"
+#include "driver/analysis_state.h"
+#include "driver/record_io.h"
+#include "report/report.h"
+
+namespace torvisk {
+namespace {
+
+// A 50-ply carbon/epoxy laminate of four orientations under loads, heat and moisture.
+std::unique_ptr<AnalysisState> fifty_ply_laminate() {
+  auto s = std::make_unique<AnalysisState>();
+  set_constants(*s);
+  s->ANSSYM = 'N';
+  s->ANSCORE = 'N';
+  s->ANSSTRN = 'N';
+  s->NMAT = 1;
+  const float props[10] = {181.0e9f, 10.3e9f, 7.17e9f, 0.28f, 0.02e-6f, 22.5e-6f, 0.0f, 0.6f, 0.0f, 0.125e-3f};
+  for (int j = 1; j <= 10; ++j) s->MATPROP(1, j) = props[j - 1];
+  s->NPLY = 50;
+  const float angles[4] = {0.0f, 45.0f, -45.0f, 90.0f};
+  for (int k = 1; k <= 50; ++k) {
+    s->THETA(k) = angles[k % 4];
+    s->THICK(k) = 0.125e-3f;
+    s->MATNO(k) = 1;
+  }
+  s->NMECH(1) = 1000.0f;
+  s->NMECH(3) = 250.0f;
+  s->MMECH(1) = 2.0f;
+  s->TSERV = 20.0f;
+  s->TCURE = 120.0f;
+  s->MOIST(1) = 0.5f;
+  return s;
+}
+
+void analyse(AnalysisState& s) {
+  USUBN(s);
+  HSUMS(s);
+  CALCMAT(s);
+  ZEROMAT(s);
+  MATINV(s);
+  CALCENG(s);
+  CAENLD(s);
+  CASTXY(s);
+  CAST12(s);
+}
+
+void BM_AnalysisOfFiftyPlies(benchmark::State& state) {
+  auto s = fifty_ply_laminate();
+  for (auto _ : state) {
+    analyse(*s);
+    benchmark::DoNotOptimize(s->S12TT(50, 3));
+  }
+}
+BENCHMARK(BM_AnalysisOfFiftyPlies);
+
+void BM_FormatE12_4(benchmark::State& state) {
+  float v = 0.15625f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(format_e(v, 12, 4));
+    v = v * 1.37f + 1.0f;
+    if (v > 1e30f) v = 0.15625f;
+  }
+}
+BENCHMARK(BM_FormatE12_4);
+
+void BM_ReadG20_10(benchmark::State& state) {
+  float v = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(parse_real("       -0.12345E+05", 10, &v));
+  }
+}
+BENCHMARK(BM_ReadG20_10);
+
+// The five screen pages of the 50-ply laminate: every pause answered.
+void BM_ScreenReportOfFiftyPlies(benchmark::State& state) {
+  auto s = fifty_ply_laminate();
+  analyse(*s);
+  std::string answers(60, '\n');
+  for (auto _ : state) {
+    use_string_console(answers);
+    SHOWMAT(*s);
+    SHOWINV(*s);
+    SHOWENG(*s);
+    SHSTXY(*s);
+    SHST12(*s);
+    benchmark::DoNotOptimize(take_console_output());
+  }
+  use_process_console();
+}
+BENCHMARK(BM_ScreenReportOfFiftyPlies);
+
+}  // namespace
+}  // namespace torvisk
+
+BENCHMARK_MAIN();
