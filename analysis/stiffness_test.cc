@@ -181,6 +181,20 @@ TEST(ZEROMAT, SymmetricAnswerClearsCouplingOnlyBelowTheRatio) {
   }
 }
 
+// The ratio test is strict too: a [B] whose largest entry is exactly
+// 1.0E-6 of the largest entry of [A] is kept even for a symmetric answer.
+TEST(ZEROMAT, CouplingAtExactlyTheRatioIsKept) {
+  auto s = fresh_state();
+  s->ANSSYM = 'Y';
+  s->AMAT(1, 1) = 1.0f;
+  s->BMAT(1, 1) = 1.0E-6f;  // BMAX / AMAX = 1.0E-6 exactly
+  ZEROMAT(*s);
+  EXPECT_EQ(1.0E-6f, s->BMAT(1, 1));
+  s->BMAT(1, 1) = std::nextafter(1.0E-6f, 0.0f);
+  ZEROMAT(*s);
+  EXPECT_EQ(0.0f, s->BMAT(1, 1));
+}
+
 TEST(CALCMAT, CoreAddsNoStiffnessButMovesThePliesApart) {
   auto s = fresh_state();
   const float t = 0.25f, core = 2.0f;

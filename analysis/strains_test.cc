@@ -48,6 +48,21 @@ TEST(CASTXY, MiddlePlyOfAnOddSymmetricLaminateIsEvaluatedAtItsUpperFace) {
   EXPECT_GT(s->ZSURF(2), 0.0f);
 }
 
+// The middle ply of [0.1/0.2/0.1] has faces of 0.1 and -0.1 that do not quite
+// cancel: its centre rounds to -3.7E-9, a hair below the mid-plane. The
+// tolerance of 1.0E-4 of the thickness keeps it on its upper face.
+TEST(CASTXY, MiddlePlyWhoseCentreRoundsBelowTheMidPlaneStaysOnItsUpperFace) {
+  auto s = symmetric_laminate({{0, 0.1f}, {45, 0.2f}, {0, 0.1f}});
+  s->MMECH(1) = 10.0f;
+  run_analysis(*s);
+  const float centre = (s->ZSURF(2) + s->ZSURF(3)) / 2.0f;
+  ASSERT_LT(centre, 0.0f);
+  ASSERT_GT(centre, -1.0E-4f * s->HTOT);
+  EXPECT_GT(s->ZSURF(2), 0.0f);
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(s->ZSURF(2) * s->CURVMC(c), s->EXYMC(2, c));
+  EXPECT_NE(0.0f, s->CURVMC(1));
+}
+
 // Mirrored plies under pure bending: equal and opposite bending strains.
 void expect_mirrored_bending(const AnalysisState& s) {
   for (int c = 1; c <= 3; ++c) EXPECT_EQ(0.0f, s.EPS0(c));
@@ -196,6 +211,21 @@ TEST(CAST12, FortyFiveDegrees) {
   EXPECT_NEAR((ex + ey) / 2 + gxy / 2, s->E12MC(1, 1), 1e-9);
   EXPECT_NEAR((ex + ey) / 2 - gxy / 2, s->E12MC(1, 2), 1e-9);
   EXPECT_NEAR(ey - ex, s->E12MC(1, 3), 1e-9);
+}
+
+// [Q] is cleaned with an absolute threshold before the stresses: a shear
+// modulus of exactly 1.0E-6 is kept, one just below it is cleared.
+TEST(CAST12, StiffnessBelowTheAbsoluteThresholdIsCleared) {
+  for (float g12 : {1.0E-6f, std::nextafter(1.0E-6f, 0.0f)}) {
+    auto s = fresh_state();
+    set_material(*s, 1, Material{1.0f, 1.0f, g12, 0.0f});  // [Q] = diag(1, 1, G12)
+    set_plies(*s, {{0, 0.2f}});
+    s->EXYMC(1, 3) = 2.0f;
+    CAST12(*s);
+    SCOPED_TRACE(g12);
+    EXPECT_EQ(2.0f, s->E12MC(1, 3));
+    EXPECT_EQ(g12 == 1.0E-6f ? 2.0E-6f : 0.0f, s->S12MC(1, 3));
+  }
 }
 
 TEST(CAST12, NoEnvironmentLeavesOnlyMechanicalValues) {
