@@ -74,6 +74,7 @@ TEST_F(LoadingDialogueTest, StoredLoadingAsksNothingMore) {
 }
 
 TEST_F(LoadingDialogueTest, TypedLoadsAndEnvironmentOnePlyMaterial) {
+  s.ANSSTRN = 'Y';  // as an earlier load case from a hand-edited file left it
   use_string_console("n\ny\n1000.\n0.\n2.5E3\n0.\n0.\n-150.\n20.\n120.\n.5\n");
   LODQUIZ(s);
   EXPECT_EQ(take_console_output(),
@@ -196,6 +197,18 @@ void expect_fatal(const std::string& typed, RecordError::Kind kind,
     ASSERT_GE(error.chain.size(), chain_start.size());
     for (std::size_t i = 0; i < chain_start.size(); ++i) EXPECT_EQ(error.chain[i], chain_start[i]);
   }
+}
+
+// A typed, unsaved load case leaves the loading file name of an earlier
+// case: the next report header still names that file.
+TEST_F(LoadingDialogueTest, TypedUnsavedCaseKeepsTheEarlierLoadingFileName) {
+  s.LODFILE = name12("hot.lod");
+  use_string_console("n\nn\n20.\n120.\n.5\nn\n");
+  LODQUIZ(s);
+  LODREAD(s);
+  LODWRIT(s);
+  EXPECT_EQ(s.ANSSAVE, 'n');
+  EXPECT_EQ(s.LODFILE, name12("hot.lod"));
 }
 
 // A bad number is fatal; the report names the asking procedure and its caller.

@@ -98,6 +98,16 @@ TEST_F(LoadingWriterTest, NoSaveWritesNothing) {
   EXPECT_EQ(files(), "");
 }
 
+// An all-blank name saves to a temporary file that is gone once closed.
+TEST_F(LoadingWriterTest, BlankNameSavesNothing) {
+  typed_example(s);
+  use_string_console("y\n\n");
+  LODWRIT(s);
+  EXPECT_EQ(take_console_output(), kSaveQuestion + kSaveNamePrompt);
+  EXPECT_EQ(s.LODFILE, name12(""));
+  EXPECT_EQ(files(), "");
+}
+
 // A loading read from a file is never offered for saving.
 TEST_F(LoadingWriterTest, StoredLoadingIsNotOfferedForSaving) {
   typed_example(s);
@@ -153,6 +163,46 @@ TEST_F(LoadingReaderTest, ReadsBackWhatWasSaved) {
   EXPECT_EQ(s.MOIST(1), 0.5f);
   EXPECT_EQ(s.MOIST(2), 1.23f);
   EXPECT_EQ(files(), "saved.lod\n");
+}
+
+// A core laminate: two moisture records written and read back, the core
+// material's moisture untouched by both.
+TEST_F(LoadingReaderTest, CoreLaminateReadsBackTwoMoistureRecords) {
+  typed_example(s);
+  laminate(3, 'Y');
+  s.MOIST(2) = 1.25f;
+  s.MOIST(3) = 7.0f;
+  use_string_console("y\ncore.lod\n");
+  LODWRIT(s);
+  s.MOIST(1) = s.MOIST(2) = 99.0f;
+  s.MOIST(3) = 8.0f;
+  s.ANSFILE = 'y';
+  use_string_console("core.lod\n");
+  LODREAD(s);
+  EXPECT_EQ(s.MOIST(1), 0.5f);
+  EXPECT_EQ(s.MOIST(2), 1.25f);
+  EXPECT_EQ(s.MOIST(3), 8.0f);
+}
+
+// F7.2 holds four integer digits: a wider temperature is saved as asterisks,
+// and such a file cannot be read back.
+TEST_F(LoadingReaderTest, TemperatureBeyondF7_2IsSavedAsAsterisksAndUnreadable) {
+  typed_example(s);
+  s.TSERV = 12345.0f;
+  use_string_console("y\nhot.lod\n");
+  LODWRIT(s);
+  const std::string saved = file_bytes("hot.lod");
+  EXPECT_NE(saved.find("\r\n      Tserv = *******\r\n"), std::string::npos);
+  s.ANSFILE = 'y';
+  use_string_console("hot.lod\n");
+  try {
+    LODREAD(s);
+    ADD_FAILURE() << "no fatal error";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.kind, RecordError::invalid_character);
+    EXPECT_EQ(error.file, "hot.lod");
+    EXPECT_EQ(error.record, 10);
+  }
 }
 
 TEST_F(LoadingReaderTest, TypedLoadingReadsNothing) {

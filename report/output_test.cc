@@ -139,6 +139,31 @@ TEST(ReportOutput, ScreenAndFileWritesTheFileBeforeTheFirstScreenPage) {
                 file);
 }
 
+// With nothing typed for the first pause the run ends there, at the first
+// screen page: by then the report file must already be complete and closed.
+TEST(ReportOutput, ScreenAndFileReportIsCompleteAtTheFirstPause) {
+  ScratchDir dir;
+  auto s = report_state();
+  s->LAMFILE = name12("plate.lam");
+  const std::string file = file_pages(*s);
+  use_string_console("1\nrep.out\n");
+  try {
+    OUTPUT(*s);
+    ADD_FAILURE() << "the first pause found a typed line";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.kind, RecordError::end_of_file);
+    EXPECT_TRUE(error.is_console);
+  }
+  const std::string shown = take_console_output();
+  const std::string before_pages = console_bytes(records({kMenu, kNamePrompt}));
+  ASSERT_GT(shown.size(), before_pages.size());
+  EXPECT_EQ(shown.substr(0, before_pages.size()), before_pages);
+  EXPECT_NE(shown.find("Press Enter to Continue."), std::string::npos);
+  EXPECT_EQ(file_bytes(dir.path() / "rep.out"),
+            file_records({" Laminate data file = plate.lam   ", " Loading data file  =             "}) +
+                file);
+}
+
 // The name is the first word of the first 12 columns typed; a blank name is a
 // temporary file that leaves nothing behind.
 TEST(ReportOutput, FileNameRules) {
