@@ -295,7 +295,10 @@ void begin_reading() {
   if (ctrl_z != std::string::npos) f.content.resize(ctrl_z);
 }
 
-// The first write of a connection creates the file or cuts it to empty.
+// The first write of a connection creates the file or cuts it to empty. A
+// file that cannot be opened for writing (no such directory, an existing file
+// that may not be written) leaves the unit unconnected, so the write fails as
+// on an unconnected unit.
 void begin_writing() {
   FileUnit& f = the_file();
   if (!f.connected) throw not_connected();
@@ -303,7 +306,10 @@ void begin_writing() {
   if (!f.temporary) {
     if (f.fd >= 0) ::close(f.fd);
     set_fd(f, ::open(f.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
-    if (f.fd < 0) throw file_error(RecordError::open_failed, f.records + 1, 0);
+    if (f.fd < 0) {
+      f.connected = false;
+      throw not_connected();
+    }
   }
   f.mode = FileUnit::writing;
 }

@@ -112,7 +112,8 @@ void read(Unit unit, std::string_view format, std::initializer_list<Item> items)
 /// Connects the file unit to the file named by the first blank-delimited word
 /// of `name`; all blank names a temporary file, removed on close. The file is
 /// opened when first read (read-only; a missing file is a fatal error) or first
-/// written (created or cut to empty).
+/// written (created or cut to empty; a file that cannot be written leaves the
+/// unit unconnected).
 void open(const std::array<char, 12>& name);
 /// Writes out what is buffered and disconnects the file unit.
 void close();

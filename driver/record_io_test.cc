@@ -1002,6 +1002,14 @@ TEST_F(RecordFiles, ReadOnlyFileCanBeRead) {
   read(file, "(A6)", {line});
   close();
   EXPECT_EQ(string(line.data(), 6), "header");
+  // The superuser may open a 0444 file for writing too; the running test
+  // program may be opened for reading only, by anyone.
+  ASSERT_EQ(symlink("/proc/self/exe", "running.exe"), 0);
+  open(name12("running.exe"));
+  std::array<char, 4> magic;
+  read(file, "(A4)", {magic});
+  close();
+  EXPECT_EQ(string(magic.data(), 4), "\x7F" "ELF");
 }
 
 TEST_F(RecordFiles, TemporaryFileForABlankName) {
@@ -1049,17 +1057,27 @@ TEST_F(RecordFiles, UnconnectedUnitHasNoFileLine) {
   }
 }
 
-TEST_F(RecordFiles, FileThatCannotBeCreated) {
-  open(name12("nodir/x.dat"));
-  try {
-    write(file, "(A3)", {" ab"});
-    FAIL() << "no error";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::open_failed);
-    EXPECT_EQ(error.file, "nodir/x.dat");
-    EXPECT_EQ(fatal_report(error),
-              "\r\nCannot open file,\r\n File=nodir/x.dat, Unit=10, Record=1, Position=0\r\n");
+// A writer whose file cannot be opened for writing (no such directory; an
+// existing file that may not be written, here the running test program, which
+// not even the superuser may open for writing) leaves the unit unconnected:
+// the write fails without the file and record lines.
+TEST_F(RecordFiles, WriterThatCannotOpenItsFileFindsTheUnitUnconnected) {
+  ASSERT_EQ(symlink("/proc/self/exe", "running.exe"), 0);
+  for (const char* typed : {"nodir/x.dat", "running.exe"}) {
+    SCOPED_TRACE(typed);
+    open(name12(typed));
+    try {
+      const Procedure here("LAMWRIT");
+      write(file, "(A3)", {" ab"});
+      ADD_FAILURE() << "no error";
+    } catch (const RecordError& error) {
+      EXPECT_EQ(error.kind, RecordError::not_connected);
+      EXPECT_FALSE(error.has_unit);
+      EXPECT_EQ(fatal_report(error), "\r\nFile not connected\r\n in LAMWRIT\r\n");
+    }
+    close();
   }
+  EXPECT_FALSE(std::filesystem::exists("nodir"));
 }
 
 TEST_F(RecordFiles, RefusedWriteIsSeenByItsStatement) {
@@ -1114,6 +1132,7 @@ TEST_F(RecordFiles, InterruptShowsCaretCAndRemovesTheTemporaryFile) {
     install_interrupt_handler();
     open(name12(""));
     write(file, "(A3)", {" ab"});
+    if (files_in_dir() != 1) _exit(98);  // the temporary file must be there to remove
     raise(SIGINT);
     _exit(99);  // not reached
   }
