@@ -104,6 +104,21 @@ TEST_F(LaminateTest, CoreBlockRows) {
                      kEmpty + row(" The core ply is   0.2500E+00 units thick.", 42));
 }
 
+// The echo shows the orientation as typed; the 1.0E-6 comes afterwards. A
+// typed 0.005 is a float just below the half-hundredth, so F6.2 shows it as
+// 0.00, while the nudged value would show as 0.01.
+TEST_F(LaminateTest, OrientationIsEchoedBeforeTheNudge) {
+  s.ANSSYM = 'n';
+  s.ANSCORE = 'n';
+  s.ANSLIB = 'n';
+  s.NMAT = 1;
+  const std::string out = run([](AnalysisState& st) { RDLAYS(st); RDGEOM(st); }, "1\n.005\n.1\n");
+  const float nudged = 0.005f + 1.0E-6f;
+  ASSERT_EQ(format_f(nudged, 6, 2), "  0.01") << "the case tells the two orders apart";
+  EXPECT_NE(out.find(kEmpty + row(" The orientation of ply  1 is   0.00 degrees.", 45)), std::string::npos);
+  EXPECT_EQ(s.THETA(1), nudged);
+}
+
 // With the library no thickness is asked: each ply takes its material's.
 TEST_F(LaminateTest, LibraryThicknessFollowsTheMaterial) {
   s.ANSSYM = 'n';
