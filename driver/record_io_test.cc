@@ -450,7 +450,14 @@ TEST(ConsoleOutput, LineControlBytes) {
       {"(A5)", "0abcd", "\r\n\nabcd"},
       {"(A5)", "1abcd", "\r\n\fabcd"},
       {"(A5)", "+abcd", "\rabcd"},
+      // A digit 2 to 9: CR and that digit plus one line feeds.
       {"(A5)", "2abcd", "\r\n\n\nabcd"},
+      {"(A5)", "3abcd", "\r\n\n\n\nabcd"},
+      {"(A5)", "4abcd", "\r\n\n\n\n\nabcd"},
+      {"(A5)", "5abcd", "\r\n\n\n\n\n\nabcd"},
+      {"(A5)", "6abcd", "\r\n\n\n\n\n\n\nabcd"},
+      {"(A5)", "7abcd", "\r\n\n\n\n\n\n\n\nabcd"},
+      {"(A5)", "8abcd", "\r\n\n\n\n\n\n\n\n\nabcd"},
       {"(A5)", "9abcd", "\r\n\n\n\n\n\n\n\n\n\nabcd"},
       {"(A5)", "&abcd", "abcd"},
       // Any other character acts as a blank (a library description's first letter).
@@ -496,9 +503,15 @@ TEST(ConsoleOutput, FieldsShareTheRecordAndItemsRestartTheList) {
   float angle = -45.0f;
   write(console, "(1X,I2,F7.2)", {&plies, &angle});
   EXPECT_EQ(take_console_output(), "\r\n12 -45.00");
+  // Columns skipped by nX become blanks once a later item follows them.
+  write(console, "(A3,3X,A3)", {" ab", "cde"});
+  EXPECT_EQ(take_console_output(), "\r\nab   cde");
   // Items left at the end of the list: the record ends, the list starts again.
   write(console, "(1X,I2)", {1, 2, 3});
   EXPECT_EQ(take_console_output(), "\r\n 1\r\n 2\r\n 3");
+  // A / just before the end leaves an empty record, which the restart ends.
+  write(console, "(1X,I2,/)", {1, 2});
+  EXPECT_EQ(take_console_output(), "\r\n 1\r\n\r\n 2\r\n");
   // Items used up: processing goes on through / and stops at a data descriptor.
   write(console, "(A3,/,A3,/)", {" ab"});
   EXPECT_EQ(take_console_output(), "\r\nab\r\n");
@@ -524,6 +537,13 @@ TEST(ConsoleOutput, PauseBytes) {
   float value = 0;
   read(console, "(G20.10)", {&value});
   EXPECT_EQ(value, 5.0E-10f);
+  // A read does not advance the line in this sense; only a pause does.
+  use_string_console("answer\n\n");
+  write(console, "(/,A5)", {" abcd"});
+  char answer = 0;
+  read(console, "(A1)", {&answer});
+  pause();
+  EXPECT_EQ(take_console_output(), "\r\n\r\nabcd\r\n\n\rPress Enter to Continue.");
   use_process_console();
 }
 
