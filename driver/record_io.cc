@@ -245,12 +245,33 @@ FileUnit& the_file() {
   return unit;
 }
 
+// Keeps a keyboard interrupt waiting while the file unit and what the handler
+// knows of it disagree: a signal pending during a system call is taken as the
+// call returns, so a temporary file just made but not yet recorded would
+// otherwise outlive the interrupt.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, &previous_);
+  }
+  ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 void set_fd(FileUnit& f, int fd) {
   f.fd = fd;
   interrupt_fd = fd;
 }
 
 void disconnect() {
+  const InterruptsHeld held;
   FileUnit& f = the_file();
   if (f.fd >= 0) {
     const int fd = f.fd;
@@ -539,6 +560,7 @@ void open(const std::array<char, 12>& name) {
   // All blank: an unnamed file of our own, removed when it is closed.
   const char* directory = std::getenv("TMPDIR");
   std::string path = std::string(directory && *directory ? directory : "/tmp") + "/torviskXXXXXX";
+  const InterruptsHeld held;
   const int fd = ::mkstemp(path.data());
   if (fd < 0) return;  // the unit stays unconnected; its next statement fails
   if (path.size() < sizeof interrupt_temporary) {

@@ -1168,6 +1168,51 @@ TEST_F(RecordFiles, InterruptShowsCaretCAndRemovesTheTemporaryFile) {
   EXPECT_EQ(files_in_dir(), 0u);
 }
 
+// An interrupt that comes while the temporary file is being made or removed
+// must still leave no file behind. The child makes and removes temporary files
+// as fast as it can; the interrupt lands at a different moment each time,
+// mostly inside a system call, where a signal is taken the moment it returns.
+TEST_F(RecordFiles, InterruptWhileTheTemporaryFileComesAndGoesLeavesNone) {
+  unsigned seed = 12345;
+  int left_behind = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);  // the ^C of each trial
+      install_interrupt_handler();
+      const ssize_t sent = ::write(ready[1], "r", 1);
+      (void)sent;
+      for (;;) {
+        open(name12(""));
+        write(file, "(A3)", {" ab"});
+        close();
+      }
+    }
+    ::close(ready[1]);
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    seed = seed * 1103515245u + 12345u;
+    usleep(100 + (seed >> 16) % 1500);
+    kill(child, SIGINT);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    if (files_in_dir() != 0) {
+      ++left_behind;
+      for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        std::filesystem::remove(entry.path());
+    }
+  }
+  EXPECT_EQ(left_behind, 0);
+}
+
 TEST_F(RecordFiles, StopClosesTheFile) {
   open(name12(""));
   EXPECT_EQ(files_in_dir(), 1u);
