@@ -728,6 +728,16 @@ TEST(ConsoleInput, StatementsAndRecords) {
   read(console, "(G20.10,G20.10)", {&first, &second});
   EXPECT_EQ(first, 1.0f);
   EXPECT_EQ(second, 2.0f);
+  // nX skips columns on input; past the end of the record only blanks are left.
+  use_string_console("12345\n12\nab\n");
+  int skipped = -1;
+  read(console, "(3X,I2)", {&skipped});
+  EXPECT_EQ(skipped, 45);
+  read(console, "(3X,I2)", {&skipped});
+  EXPECT_EQ(skipped, 0);
+  std::array<char, 2> beyond;
+  read(console, "(3X,A2)", {beyond});
+  EXPECT_EQ(string(beyond.data(), 2), "  ");
   use_process_console();
 }
 
