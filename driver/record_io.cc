@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -628,9 +629,20 @@ std::string fatal_report(const RecordError& error) {
 namespace {
 
 // Only async-signal-safe calls: write, close, unlink, _exit.
+// A Ctrl-C typed at a terminal that echoes control characters is already
+// shown there as ^C; only output going elsewhere (a pipe, a file) needs it
+// written. tcgetattr is safe to call from the handler.
+bool terminal_shows_interrupt() {
+  termios input, output;
+  return ::tcgetattr(0, &input) == 0 && ::tcgetattr(1, &output) == 0 &&
+         (input.c_lflag & ISIG) && (input.c_lflag & ECHO) && (input.c_lflag & ECHOCTL);
+}
+
 extern "C" void on_interrupt(int) {
-  const ssize_t shown = ::write(1, "^C", 2);
-  (void)shown;
+  if (!terminal_shows_interrupt()) {
+    const ssize_t shown = ::write(1, "^C", 2);
+    (void)shown;
+  }
   const int fd = interrupt_fd;
   if (fd >= 0) ::close(fd);
   if (interrupt_has_temporary) ::unlink(interrupt_temporary);

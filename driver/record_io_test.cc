@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -1221,6 +1222,55 @@ TEST_F(RecordFiles, InterruptWhileTheTemporaryFileComesAndGoesLeavesNone) {
     }
   }
   EXPECT_EQ(left_behind, 0);
+}
+
+// Ctrl-C typed at a terminal that echoes control characters: the terminal
+// shows ^C itself, so the program must not show it a second time.
+TEST(Interrupt, TypedAtAnEchoingTerminalShowsOneCaret) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const string terminal_name = ptsname(master);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  std::fflush(stdout);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();  // the terminal becomes the child's controlling terminal
+    const int terminal = ::open(terminal_name.c_str(), O_RDWR);
+    if (terminal < 0) _exit(97);
+    termios settings;
+    tcgetattr(terminal, &settings);
+    settings.c_lflag |= ISIG | ECHO | ECHOCTL;
+    tcsetattr(terminal, TCSANOW, &settings);
+    dup2(terminal, 0);
+    dup2(terminal, 1);
+    install_interrupt_handler();
+    if (::write(ready[1], "r", 1) != 1) _exit(96);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char go;
+  ASSERT_EQ(::read(ready[0], &go, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(::write(master, "\x03", 1), 1);  // Ctrl-C typed
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  string shown;
+  char bytes[64];
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) break;
+    const ssize_t n = ::read(master, bytes, sizeof bytes);
+    if (n <= 0) break;
+    shown.append(bytes, std::size_t(n));
+  }
+  ::close(master);
+  EXPECT_EQ(shown, "^C");
 }
 
 TEST_F(RecordFiles, StopClosesTheFile) {
