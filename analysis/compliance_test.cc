@@ -67,16 +67,8 @@ TEST(MATINV, CrossPlyCouplingIsInvertedAsAWhole) {
 
 TEST(MATINV, RandomLaminatesGiveThePartitionedInverse) {
   std::mt19937 random(7);
-  std::uniform_real_distribution<float> angle(-90.0f, 90.0f), thickness(0.05f, 0.3f);
-  std::uniform_int_distribution<int> ply_count(1, 12), material(1, 2);
   for (int trial = 0; trial < 200; ++trial) {
-    auto s = fresh_state();
-    set_material(*s, 1, kCarbon);
-    set_material(*s, 2, kGlass);
-    std::vector<Ply> plies(ply_count(random));
-    for (Ply& p : plies) p = Ply{angle(random), thickness(random), material(random)};
-    set_plies(*s, plies);
-    s->NMAT = 2;
+    auto s = random_laminate(random, 12);
     run_laminate(*s);
     SCOPED_TRACE("trial " + std::to_string(trial));
     expect_partitioned_inverse(*s, 1e-5);

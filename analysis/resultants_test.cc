@@ -94,16 +94,8 @@ TEST(CAENLD, CorePlyTakesNoPart) {
 // by T^-1 and integrated through the thickness in double precision.
 TEST(CAENLD, AgreesWithRotatedExpansionStressesForRandomLaminates) {
   std::mt19937 random(99);
-  std::uniform_real_distribution<float> angle(-90.0f, 90.0f), thickness(0.05f, 0.3f);
-  std::uniform_int_distribution<int> ply_count(1, 20), material(1, 2);
   for (int trial = 0; trial < 100; ++trial) {
-    auto s = fresh_state();
-    set_material(*s, 1, kCarbon);
-    set_material(*s, 2, kGlass);
-    std::vector<Ply> plies(ply_count(random));
-    for (Ply& p : plies) p = Ply{angle(random), thickness(random), material(random)};
-    set_plies(*s, plies);
-    s->NMAT = 2;
+    auto s = random_laminate(random, 20);
     s->TSERV = 25;
     s->TCURE = 150;
     s->MOIST(1) = 0.8f;

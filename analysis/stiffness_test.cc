@@ -218,19 +218,11 @@ TEST(CALCMAT, CoreAddsNoStiffnessButMovesThePliesApart) {
 
 TEST(CALCMAT, AgreesWithTheTransformedStiffnessForRandomLaminates) {
   std::mt19937 random(20240611);
-  std::uniform_real_distribution<float> angle(-90.0f, 90.0f), thickness(0.05f, 0.3f);
-  std::uniform_int_distribution<int> ply_count(1, 50), material(1, 2);
   for (int trial = 0; trial < 200; ++trial) {
-    auto s = fresh_state();
-    set_material(*s, 1, kCarbon);
-    set_material(*s, 2, kGlass);
-    std::vector<Ply> plies(ply_count(random));
-    for (Ply& p : plies) p = Ply{angle(random), thickness(random), material(random)};
-    set_plies(*s, plies);
-    s->NMAT = 2;
+    auto s = random_laminate(random, 50);
     USUBN(*s); HSUMS(*s); CALCMAT(*s); ZEROMAT(*s);
     const Abd expected = reference_abd(*s);
-    SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(plies.size()) + " plies");
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(s->NPLY) + " plies");
     expect_near_relative(expected.a, s->AMAT, 1e-5);
     expect_near_relative(expected.b, s->BMAT, 1e-5);
     expect_near_relative(expected.d, s->DMAT, 1e-5);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -58,6 +59,21 @@ inline void set_plies(AnalysisState& s, const std::vector<Ply>& plies) {
     s.MATNO(k) = plies[k - 1].mat;
     if (s.MATNO(k) > s.NMAT) s.NMAT = s.MATNO(k);
   }
+}
+
+/// A random laminate of 1 to max_plies carbon and glass plies at any
+/// orientation, for the independent checks.
+inline std::unique_ptr<AnalysisState> random_laminate(std::mt19937& random, int max_plies) {
+  std::uniform_real_distribution<float> angle(-90.0f, 90.0f), thickness(0.05f, 0.3f);
+  std::uniform_int_distribution<int> ply_count(1, max_plies), material(1, 2);
+  auto s = fresh_state();
+  set_material(*s, 1, kCarbon);
+  set_material(*s, 2, kGlass);
+  std::vector<Ply> plies(ply_count(random));
+  for (Ply& p : plies) p = Ply{angle(random), thickness(random), material(random)};
+  set_plies(*s, plies);
+  s->NMAT = 2;
+  return s;
 }
 
 /// The laminate steps of a load case: stiffness, compliance, constants.

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "analysis/analysis.h"
+#include "analysis/test_laminate.h"
 #include "driver/analysis_state.h"
 #include "driver/record_io.h"
 #include "report/report.h"
@@ -40,17 +41,8 @@ std::unique_ptr<AnalysisState> fifty_ply_laminate() {
   return s;
 }
 
-void analyse(AnalysisState& s) {
-  USUBN(s);
-  HSUMS(s);
-  CALCMAT(s);
-  ZEROMAT(s);
-  MATINV(s);
-  CALCENG(s);
-  CAENLD(s);
-  CASTXY(s);
-  CAST12(s);
-}
+// The analysis steps of a load case, in the driver's order.
+void analyse(AnalysisState& s) { testing::run_analysis(s); }
 
 void BM_AnalysisOfFiftyPlies(benchmark::State& state) {
   auto s = fifty_ply_laminate();
