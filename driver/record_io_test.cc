@@ -558,7 +558,7 @@ TEST(ConsoleOutput, BoxBytesPassThroughAPipe) {
 // On a terminal that shows UTF-8 the box bytes become Unicode box characters.
 TEST(ConsoleOutput, BoxBytesOnAUtf8Terminal) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal on this machine";
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const int terminal = ::open(ptsname(master), O_RDWR | O_NOCTTY);
@@ -1228,7 +1228,7 @@ TEST_F(RecordFiles, InterruptWhileTheTemporaryFileComesAndGoesLeavesNone) {
 // shows ^C itself, so the program must not show it a second time.
 TEST(Interrupt, TypedAtAnEchoingTerminalShowsOneCaret) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal on this machine";
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const string terminal_name = ptsname(master);
