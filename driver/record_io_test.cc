@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -593,6 +595,18 @@ TEST(ConsoleOutput, BoxBytesOnAUtf8Terminal) {
 // ---------------------------------------------------------------------------
 // Console input
 
+// What one read of `format` stores when `typed` is all the console holds;
+// `value` starts as a mark that a read which stores nothing leaves in place.
+template <class T>
+T typed_value(const string& typed, const char* format, T value) {
+  use_string_console(typed);
+  if constexpr (std::is_same_v<T, std::array<char, 12>>)
+    read(console, format, {value});
+  else
+    read(console, format, {&value});
+  return value;
+}
+
 TEST(ConsoleInput, RecordsFieldsAndPadding) {
   struct Row {
     const char* typed;
@@ -614,10 +628,7 @@ TEST(ConsoleInput, RecordsFieldsAndPadding) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(string(row.format) + " typed \"" + row.typed + "\"");
-    use_string_console(row.typed);
-    float value = -1;
-    read(console, row.format, {&value});
-    EXPECT_EQ(value, row.real);
+    EXPECT_EQ(typed_value(row.typed, row.format, -1.0f), row.real);
   }
   use_process_console();
 }
@@ -640,10 +651,7 @@ TEST(ConsoleInput, IntegerColumns) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(string(row.format) + " typed \"" + row.typed + "\"");
-    use_string_console(row.typed);
-    int value = -1;
-    read(console, row.format, {&value});
-    EXPECT_EQ(value, row.value);
+    EXPECT_EQ(typed_value(row.typed, row.format, -1), row.value);
   }
   use_process_console();
 }
@@ -660,10 +668,7 @@ TEST(ConsoleInput, CharacterVariables) {
   };
   for (const AnswerRow& row : answers) {
     SCOPED_TRACE(string("typed \"") + row.typed + "\"");
-    use_string_console(row.typed);
-    char answer = 0;
-    read(console, "(A1)", {&answer});
-    EXPECT_EQ(answer, row.answer);
+    EXPECT_EQ(typed_value(row.typed, "(A1)", char(0)), row.answer);
   }
   // (A12): a longer line is cut to 12 columns, a shorter one padded; CR LF ends it.
   struct NameRow {
@@ -679,9 +684,9 @@ TEST(ConsoleInput, CharacterVariables) {
   };
   for (const NameRow& row : names) {
     SCOPED_TRACE(string("typed \"") + row.typed + "\"");
-    use_string_console(row.typed);
-    std::array<char, 12> name;
-    read(console, "(A12)", {name});
+    std::array<char, 12> unread;
+    unread.fill('?');
+    const std::array<char, 12> name = typed_value(row.typed, "(A12)", unread);
     EXPECT_EQ(string(name.data(), 12), row.name);
   }
   // Aw with w > L skips w - L columns; w < L fills the rest with blanks.
