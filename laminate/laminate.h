@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "driver/analysis_state.h"
 
@@ -24,6 +25,12 @@ void RDLAYS(AnalysisState& s);
 void RDGEOM(AnalysisState& s);
 /// Reads a stored laminate when the user said there is one.
 void LAMREAD(AnalysisState& s);
+/// The records of a laminate data file, read from the connected file unit
+/// into NMAT, MATPROP, NPLY, ICORE, THETA, THICK and MATNO (and ANSSYM, ANSCORE).
+void read_laminate_records(AnalysisState& s);
+/// Reads the laminate data file at `path` (any length) without a prompt: the
+/// command line's import. Failures throw RecordError as in the session.
+void read_laminate_file(AnalysisState& s, std::string_view path);
 /// Offers to save a typed laminate and writes its data file.
 void LAMWRIT(AnalysisState& s);
 /// The picture of the laminate: material lines, then the plies, boxed up to

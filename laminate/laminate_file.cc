@@ -26,7 +26,11 @@ void LAMREAD(AnalysisState& s) {
   write(console, "(/,A53,A10,/)", {" What is the name of the file which contains the lami", "nate data?"});
   read(console, "(A12)", {s.LAMFILE});
   open(s.LAMFILE);
+  read_laminate_records(s);
+  close();
+}
 
+void read_laminate_records(AnalysisState& s) {
   read(file, "(16X,A1,14X,A1)", {&s.ANSSYM, &s.ANSCORE});
   const bool core = !is_no(s, s.ANSCORE);
   if (core) {
@@ -60,6 +64,12 @@ void LAMREAD(AnalysisState& s) {
     }
     if (!within(s.MATNO(k), 1, s.NMAT)) refuse_file_value(52);
   }
+}
+
+void read_laminate_file(AnalysisState& s, std::string_view path) {
+  const Procedure here("LAMREAD");
+  open_path(path);
+  read_laminate_records(s);
   close();
 }
 

@@ -4,6 +4,8 @@
 // start of every load case; which of them has work to do is decided by ANSFILE.
 #pragma once
 
+#include <string_view>
+
 #include "driver/analysis_state.h"
 
 namespace torvisk {
@@ -19,6 +21,12 @@ void RDENLD(AnalysisState& s);
 
 /// Reads a stored load case when ANSFILE is yes; moisture for NPMAT ply materials.
 void LODREAD(AnalysisState& s);
+/// The records of a loading data file, read from the connected file unit;
+/// moisture for NPMAT ply materials of the laminate already in the state.
+void read_loading_records(AnalysisState& s);
+/// Reads the loading data file at `path` (any length) without a prompt, for
+/// the laminate already in the state: the command line's import.
+void read_loading_file(AnalysisState& s, std::string_view path);
 /// Offers to save a typed load case (ANSFILE no) to a loading data file.
 void LODWRIT(AnalysisState& s);
 

@@ -54,6 +54,11 @@ void LODREAD(AnalysisState& s) {
   read(console, "(A12)", {s.LODFILE});
 
   open(s.LODFILE);
+  read_loading_records(s);
+  close();
+}
+
+void read_loading_records(AnalysisState& s) {
   read(file, "(15X,A1,14X,A1)", {&s.ANSSTRN, &s.ANSLOAD});
   read(file, "(1X)", {});  // " Mechanical Loading:"
   for (int i = 1; i <= 6; ++i) read(file, "(14X,E12.4)", {&load(s, i)});
@@ -65,6 +70,12 @@ void LODREAD(AnalysisState& s) {
   read(file, "(1X)", {});
   const int ply_materials = npmat(s);
   for (int m = 1; m <= ply_materials; ++m) read(file, "(45X,F7.2,12X)", {&s.MOIST(m)});
+}
+
+void read_loading_file(AnalysisState& s, std::string_view path) {
+  const Procedure here("LODREAD");
+  open_path(path);
+  read_loading_records(s);
   close();
 }
 
