@@ -1,0 +1,156 @@
+// Laminate mechanics in double precision: value types in, a Response out.
+// Conventions are the session's: plies numbered from the top, z measured from
+// the mid-plane and positive toward ply 1, dT = service - cure temperature,
+// swelling strain = beta * moisture percent / 100, a core ply carries nothing.
+// Vectors are (x, y, xy) or (1, 2, 12) with engineering shear strain.
+//
+// This room uses Eigen only: no I/O, no session state.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <Eigen/Dense>
+
+namespace torvisk::mech {
+
+using Vec3 = Eigen::Vector3d;
+using Mat3 = Eigen::Matrix3d;
+
+/// Strengths of a ply material, positive magnitudes. Ultimate strains and ST
+/// are resolved by whoever builds the Material (strength / modulus and Yc / 2
+/// unless given), so every field here is set.
+struct Strengths {
+  double Xt = 0, Xc = 0, Yt = 0, Yc = 0, S = 0;  // along, across the fibres; in-plane shear
+  double ST = 0;                                  // transverse shear strength (Hashin)
+  double e1t = 0, e1c = 0, e2t = 0, e2c = 0, g12u = 0;  // ultimate strains
+  double F12_star = -0.5;                         // Tsai-Wu normalised interaction, in (-1, 1)
+};
+
+struct Material {
+  std::string name;
+  double E1 = 0, E2 = 0, G12 = 0, nu12 = 0;
+  double alpha1 = 0, alpha2 = 0;  // thermal expansion, per degree
+  double beta1 = 0, beta2 = 0;    // swelling, strain per unit moisture weight fraction
+  std::optional<Strengths> strengths;
+};
+
+struct Ply {
+  double angle = 0;      // degrees, from x toward y
+  double thickness = 0;
+  int material = -1;     // index into Laminate::materials; -1 for the core
+  bool core = false;     // a nonstructural core ply: no stiffness, no expansion
+};
+
+struct Laminate {
+  std::vector<Material> materials;
+  std::vector<Ply> plies;  // from the top (ply 1) to the bottom
+};
+
+struct LoadCase {
+  std::string name;
+  Vec3 N = Vec3::Zero();  // Nx, Ny, Nxy per unit length
+  Vec3 M = Vec3::Zero();  // Mx, My, Mxy per unit length
+  double temperature = 0;       // service
+  double cure_temperature = 0;  // stress-free
+  std::vector<double> moisture; // percent, one per Laminate::materials entry (missing: 0)
+};
+
+/// A ply's strain or stress split as the session's ply pages split it:
+/// total = mechanical + residual, residual = environmental - expansional.
+struct Split {
+  Vec3 total = Vec3::Zero(), mechanical = Vec3::Zero(), residual = Vec3::Zero(),
+       environmental = Vec3::Zero(), expansional = Vec3::Zero();
+};
+
+enum class Face { top, middle, bottom };
+constexpr std::array<Face, 3> kFaces = {Face::top, Face::middle, Face::bottom};
+
+enum class Criterion { max_stress, max_strain, tsai_hill, tsai_wu, hashin };
+constexpr int kCriteria = 5;
+enum class Mode { fibre_tension, fibre_compression, matrix_tension, matrix_compression, shear };
+
+/// One criterion at one face: its index, strength ratio and load factor.
+struct CriterionResult {
+  double FI = 0;
+  double SR = 0;                // infinity when no factor fails the face
+  std::optional<double> LF;     // 0: the residual state alone fails it; none: no positive factor does
+  Mode mode = Mode::fibre_tension;
+};
+using FaceFailure = std::array<CriterionResult, kCriteria>;  // indexed by Criterion
+
+struct FaceState {
+  double z = 0;
+  Split strain_12, stress_12, strain_xy, stress_xy;
+  Vec3 measured_12 = Vec3::Zero(), measured_xy = Vec3::Zero();  // mechanical + environmental
+  std::optional<FaceFailure> failure;  // when the ply's material has strengths
+};
+
+struct PlyResponse {
+  std::array<FaceState, 3> faces;  // indexed by Face
+};
+
+struct Constants {
+  double Ex = 0, Ey = 0, Gxy = 0, nuxy = 0, nuyx = 0;
+  double Efx = 0, Efy = 0, Gfxy = 0, nufxy = 0, nufyx = 0;
+  bool apparent = false;  // B != 0: these are apparent values
+};
+
+struct PlyFace {
+  int ply = 0;  // 1-based
+  Face face = Face::top;
+};
+
+struct FirstPlyFailure {
+  std::optional<double> LF;  // none when no face fails at any positive factor
+  PlyFace at;
+  Mode mode = Mode::fibre_tension;
+  std::vector<PlyFace> ties;
+};
+
+struct LastPlyStep {
+  double LF = 0;
+  std::vector<int> plies;  // 1-based
+  std::vector<Mode> modes;
+};
+
+struct LastPlyFailure {
+  std::optional<double> LPF;
+  std::vector<LastPlyStep> steps;
+};
+
+struct Response {
+  double thickness = 0;
+  std::vector<double> z;  // the faces of the plies: z[0] top of ply 1 ... z[n] bottom of ply n
+  Mat3 A, B, D;
+  Mat3 Ap, Bp, Cp, Dp;    // [A'], [B'], [C'], [D'] of the full inverse
+  Constants constants;
+  Vec3 N_thermal, M_thermal, N_moisture, M_moisture;
+  Vec3 strain_mechanical, strain_environmental, strain_total;          // mid-plane
+  Vec3 curvature_mechanical, curvature_environmental, curvature_total;
+  std::vector<PlyResponse> plies;
+  bool has_failure = false;  // every structural ply's material has strengths
+  std::array<FirstPlyFailure, kCriteria> first_ply;
+  std::optional<std::array<LastPlyFailure, kCriteria>> last_ply;  // when asked for
+};
+
+/// A laminate whose [[A,B],[B,D]] cannot be inverted.
+struct SingularLaminate : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  bool last_ply = false;
+};
+
+/// The whole response of a laminate to one load case. Throws SingularLaminate.
+Response analyse(const Laminate& laminate, const LoadCase& load, const Options& options = {});
+
+const char* name(Criterion c);  // "max_stress", "max_strain", "tsai_hill", "tsai_wu", "hashin"
+const char* name(Mode m);       // "fibre tension", ... , "shear"
+const char* name(Face f);       // "top", "middle", "bottom"
+
+}  // namespace torvisk::mech
