@@ -20,5 +20,8 @@ void MMULT(const float* a, const float* b, int l, int m, int n, float* c);
 /// a singular matrix gives a result that is no inverse (the zero matrix gives
 /// the identity).
 void MINV3(const float* a, float* ainv);
+/// MINV3 that tells whether every column found a nonzero pivot: false means
+/// the matrix is singular and AINV is no inverse.
+bool inverse_found(const float* a, float* ainv);
 
 }  // namespace torvisk
