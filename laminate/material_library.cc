@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "driver/record_io.h"
 #include "laminate/laminate.h"
@@ -56,12 +57,20 @@ void copy_entry(AnalysisState& s, const Library& lib, int material, int id) {
   for (int j = 1; j <= 10; ++j) s.MATPROP(material, j) = lib.LIBPROP[id - 1][j - 1];
 }
 
+// A name the system cannot even look at (a loop of symbolic links, a folder
+// without search permission) counts as not there: the search goes on, and a
+// library found nowhere ends the run with the report naming it.
+bool present(const std::string& path) {
+  std::error_code unreadable;
+  return std::filesystem::exists(path, unreadable);
+}
+
 }  // namespace
 
 std::string library_path(const std::string& name) {
-  if (std::filesystem::exists(name)) return name;
+  if (present(name)) return name;
   const std::string installed = std::string(TORVISK_DATA_DIR) + "/" + name;
-  if (std::filesystem::exists(installed)) return installed;
+  if (present(installed)) return installed;
   return name;
 }
 

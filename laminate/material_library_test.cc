@@ -1,6 +1,9 @@
 // MATERLS and the shipped library files: lookup, selection, refusals, and the
 // SI and inch-pound files holding the same materials.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,36 @@ TEST_F(MaterlsTest, WorkingDirectoryCopyFirst) {
   put_file("MATLDATA.MKS", library_of(1, 1));
   EXPECT_EQ(library_path("MATLDATA.MKS"), "MATLDATA.MKS");
   EXPECT_EQ(library_path("NOSUCH.LIB"), "NOSUCH.LIB");
+}
+
+// A name the system cannot look at counts as not found: the installed copy
+// is tried next, and with none the read ends the run with its report.
+TEST_F(MaterlsTest, SymbolicLinkLoopCountsAsNotFound) {
+  if (library_path("MATLDATA.MKS") != "MATLDATA.MKS") GTEST_SKIP() << "an installed library exists";
+  std::filesystem::create_symlink("MATLDATA.MKS", dir_ / "MATLDATA.MKS");
+  EXPECT_EQ(library_path("MATLDATA.MKS"), "MATLDATA.MKS");
+  s.NMAT = 1;
+  s.ANSCORE = 'n';
+  use_string_console("y\ny\n");
+  try {
+    MATERLS(s);
+    FAIL() << "read on";
+  } catch (const RecordError& error) {
+    EXPECT_EQ(error.kind, RecordError::open_failed);
+    EXPECT_EQ(error.file, "MATLDATA.MKS");
+  }
+}
+
+TEST_F(MaterlsTest, WorkingFolderWithoutSearchPermissionCountsAsNotFound) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser searches any folder";
+  if (library_path("MATLDATA.MKS") != "MATLDATA.MKS") GTEST_SKIP() << "an installed library exists";
+  put_file("MATLDATA.MKS", library_of(1, 1));
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
+  std::string found;
+  EXPECT_NO_THROW(found = library_path("MATLDATA.MKS"));
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+  EXPECT_EQ(found, "MATLDATA.MKS");  // not seen: the plain name, as for a missing file
 }
 
 TEST_F(MaterlsTest, MissingLibraryEndsTheRunAndCreatesNothing) {
