@@ -18,11 +18,13 @@
  *                               reports ERR (as NFS reports a late write error)
  *   TORVISK_FAULT_FSYNC=ERR     fsync and fdatasync of a chosen descriptor fail
  *   TORVISK_FAULT_RENAME=ERR    a rename onto a chosen name fails, nothing moved
+ *   TORVISK_FAULT_CREATE=ERR    an open that may create a chosen name (O_CREAT)
+ *                               fails, nothing created (an unusable folder)
  *   TORVISK_FAULT_LOG=PATH      one line per injected fault is appended there
  *
  * ERR is an errno name (ENOSPC, EIO, EDQUOT, EFBIG, EAGAIN, EINTR, EROFS,
  * EACCES, EXDEV) or a number, or a signal name (SIGTERM, SIGHUP, SIGQUIT,
- * SIGINT, SIGKILL): the process sends itself that signal instead of making
+ * SIGINT, SIGKILL, SIGSTOP): the process sends itself that signal instead of making
  * the call, to interrupt the program at that exact point.
  */
 #define _GNU_SOURCE
@@ -35,6 +37,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 struct fault {
@@ -45,7 +48,7 @@ struct fault {
   long calls;     /* chosen calls seen so far */
 };
 
-static struct fault write_fault, read_fault, close_fault, fsync_fault, rename_fault;
+static struct fault write_fault, read_fault, close_fault, fsync_fault, rename_fault, create_fault;
 static long space_left = -1; /* -1: unlimited */
 static int disk_full;
 static int configured;
@@ -63,7 +66,7 @@ static const struct {
   int value;
 } signal_names[] = {
     {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT},
-    {"SIGINT", SIGINT},   {"SIGKILL", SIGKILL}, {"SIGXFSZ", SIGXFSZ},
+    {"SIGINT", SIGINT},   {"SIGKILL", SIGKILL}, {"SIGXFSZ", SIGXFSZ}, {"SIGSTOP", SIGSTOP},
 };
 
 static void parse_outcome(const char* text, struct fault* f) {
@@ -116,6 +119,7 @@ static void configure(void) {
   parse_fault("TORVISK_FAULT_CLOSE", &close_fault, 0);
   parse_fault("TORVISK_FAULT_FSYNC", &fsync_fault, 0);
   parse_fault("TORVISK_FAULT_RENAME", &rename_fault, 0);
+  parse_fault("TORVISK_FAULT_CREATE", &create_fault, 0);
   const char* space = getenv("TORVISK_FAULT_SPACE");
   if (space && *space) space_left = atol(space);
 }
@@ -251,4 +255,57 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
   configure();
   if (rename_fault.nth && name_is_chosen(to) && strikes(&rename_fault, "renameat")) return -1;
   return real(from_dir, from, to_dir, to);
+}
+
+/* The mode argument is there only with O_CREAT (or O_TMPFILE). */
+#define OPEN_MODE(flags, mode)                            \
+  do {                                                    \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {                \
+      va_list rest;                                       \
+      va_start(rest, flags);                              \
+      mode = (mode_t)va_arg(rest, int);                   \
+      va_end(rest);                                       \
+    }                                                     \
+  } while (0)
+
+static int refuses_creation(const char* path, int flags, const char* call) {
+  configure();
+  return create_fault.nth && (flags & O_CREAT) && name_is_chosen(path) &&
+         strikes(&create_fault, call);
+}
+
+int open(const char* path, int flags, ...) {
+  static int (*real)(const char*, int, ...);
+  if (!real) *(void**)&real = next_call("open");
+  mode_t mode = 0;
+  OPEN_MODE(flags, mode);
+  if (refuses_creation(path, flags, "open")) return -1;
+  return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  static int (*real)(const char*, int, ...);
+  if (!real) *(void**)&real = next_call("open64");
+  mode_t mode = 0;
+  OPEN_MODE(flags, mode);
+  if (refuses_creation(path, flags, "open64")) return -1;
+  return real(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  static int (*real)(int, const char*, int, ...);
+  if (!real) *(void**)&real = next_call("openat");
+  mode_t mode = 0;
+  OPEN_MODE(flags, mode);
+  if (refuses_creation(path, flags, "openat")) return -1;
+  return real(dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+  static int (*real)(int, const char*, int, ...);
+  if (!real) *(void**)&real = next_call("openat64");
+  mode_t mode = 0;
+  OPEN_MODE(flags, mode);
+  if (refuses_creation(path, flags, "openat64")) return -1;
+  return real(dir, path, flags, mode);
 }

@@ -46,4 +46,20 @@ check TORVISK_FAULT_FSYNC=EIO "${all_written}fsync Input/output error\nclose ok\
 check TORVISK_FAULT_RENAME=EXDEV "${all_written}fsync ok\nclose ok\nrename Invalid cross-device link\n" abcdefghijkl
 # A signal instead of the call: the writer ends there, by that signal.
 check TORVISK_FAULT_WRITE=3:SIGTERM "write 4\nother 4\nwrite 4\nother 4\n" abcdefgh abcdefgh
+
+# Creation refused: nothing is made; an existing file still opens for reading.
+rm -f "$work"/*
+echo kept >"$work/old.txt"
+(cd "$work" && env "$(faulty)" TORVISK_FAULT_FILE='*.txt' TORVISK_FAULT_CREATE=EACCES \
+   /usr/bin/python3 -c '
+import os
+try:
+    os.open("new.txt", os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+except OSError as e:
+    print("create", e.strerror)
+print("read", os.read(os.open("old.txt", os.O_RDONLY), 4))
+') >"$out" 2>"$err"
+printf "create Permission denied\nread b'kept'\n" >"$scratch/expected"
+cmp -s "$scratch/expected" "$out" || { fail "create"; cat "$out" "$err"; }
+[ ! -e "$work/new.txt" ] || fail "create: the file was made"
 finish
