@@ -3,7 +3,8 @@
 # Each script works in a scratch folder ($work), runs the real program there
 # with `session`, and states what must hold with `expect_*`; it ends with
 # `finish`, which fails the test if any expectation failed.
-program=$1 injector=$2 data=$3
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+program=$(absolute "$1") injector=$(absolute "$2") data=$(absolute "$3")
 scratch=$(mktemp -d)
 trap 'chmod -R u+rwx "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 work=$scratch/work
