@@ -11,7 +11,7 @@
 // and ITHREE, so the driver's constants must be set before the first call.
 #pragma once
 
-#include "driver/analysis_state.h"
+#include "state/analysis_state.h"
 
 namespace torvisk {
 

@@ -8,8 +8,8 @@
 
 #include "analysis/analysis.h"
 #include "analysis/test_laminate.h"
-#include "driver/analysis_state.h"
-#include "driver/record_io.h"
+#include "state/analysis_state.h"
+#include "record/record_io.h"
 #include "report/report.h"
 
 namespace torvisk {

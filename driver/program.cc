@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "analysis/analysis.h"
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 #include "loading/loading.h"
 #include "report/report.h"

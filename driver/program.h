@@ -1,7 +1,7 @@
 // The program driver: the order of a run and its load-case loop.
 #pragma once
 
-#include "driver/analysis_state.h"
+#include "state/analysis_state.h"
 
 namespace torvisk {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "driver/analysis_state.h"
+#include "state/analysis_state.h"
 #include "driver/program.h"
-#include "driver/record_io.h"
+#include "record/record_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {

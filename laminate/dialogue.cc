@@ -1,5 +1,5 @@
 // LAMQUIZ: the laminate-wide questions, then the material and layup steps.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 #include "laminate/limits.h"
 

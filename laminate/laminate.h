@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/analysis_state.h"
+#include "state/analysis_state.h"
 
 namespace torvisk {
 

@@ -1,7 +1,7 @@
 // VERILAM: the picture of the laminate, for the user to check before the
 // loading is entered. Every record of the ply picture is 75 characters, the
 // first of them the line-control blank.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 
 namespace torvisk {

@@ -2,7 +2,7 @@
 // every value; the reader skips the labels by column count and never looks at
 // them. Records: flags, material count, ten records per material, ply count,
 // core ply (or a blank record), two heading records, one record per ply.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 #include "laminate/limits.h"
 

@@ -1,6 +1,6 @@
 // RDLAYS and RDGEOM: the ply layup, top to bottom. A symmetric laminate is
 // asked for its upper half only; RDGEOM generates the lower half as its mirror.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 #include "laminate/limits.h"
 

@@ -1,6 +1,6 @@
 #include "laminate/limits.h"
 
-#include "driver/record_io.h"
+#include "record/record_io.h"
 
 namespace torvisk {
 

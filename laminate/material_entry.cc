@@ -1,7 +1,7 @@
 // RDMACN: the eight lamina properties of every ply material, typed in when the
 // library was declined. With several materials each question and most echoes
 // name the material number; the expansion-coefficient echoes never do.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 
 namespace torvisk {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 #include "laminate/limits.h"
 

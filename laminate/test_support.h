@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/record_io.h"
-#include "driver/test_support.h"
+#include "record/record_io.h"
+#include "record/test_support.h"
+#include "state/test_support.h"
 
 namespace torvisk::testing {
 

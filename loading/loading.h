@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "driver/analysis_state.h"
+#include "state/analysis_state.h"
 
 namespace torvisk {
 

@@ -1,5 +1,5 @@
 // The loading verification display: the load case as the analysis will take it.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "loading/loading.h"
 
 namespace torvisk {

@@ -1,7 +1,7 @@
 // The loading data file: LODWRIT saves a typed load case, LODREAD reads one
 // back. The writer labels every value; the reader skips the labels by column
 // count and never looks at them.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "loading/loading.h"
 
 namespace torvisk {

@@ -1,6 +1,6 @@
 // The engineering constants page. The constants are printed for a laminate
 // declared symmetric only; the answer alone decides, not the layup.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "report/report.h"
 
 namespace torvisk {

@@ -2,7 +2,7 @@
 // [C'], [D']). Each page is one list of rows written to either unit, so the
 // file page and its screen twin cannot drift apart; where the two differ (the
 // empty lines around the page, the width of some texts) the unit decides.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "report/report.h"
 
 namespace torvisk {

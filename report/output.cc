@@ -1,7 +1,7 @@
 // OUTPUT: where the results of a load case go, and the report file's header.
 #include <algorithm>
 
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "report/report.h"
 
 namespace torvisk {

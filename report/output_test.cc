@@ -2,7 +2,7 @@
 // prompt, the report file's header and the order of the pages.
 #include <gtest/gtest.h>
 
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "report/report.h"
 #include "report/test_support.h"
 

@@ -4,7 +4,7 @@
 // bytes.
 #include <gtest/gtest.h>
 
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "report/report.h"
 #include "report/test_support.h"
 

@@ -3,7 +3,7 @@
 // residual = environmental - expansional. Every ply 1..NPLY is listed, for a
 // symmetric laminate too: bending strains differ in sign between the halves,
 // so the lower half does not mirror the upper one and must be shown.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "report/report.h"
 
 namespace torvisk {

@@ -4,7 +4,7 @@
 // the console and closes it with the page pause.
 #pragma once
 
-#include "driver/analysis_state.h"
+#include "state/analysis_state.h"
 
 namespace torvisk {
 

@@ -1,7 +1,7 @@
 // The laminate strain page: mid-plane strains and curvatures in the load
 // directions, total = environmental + mechanical. The page only prints the
 // three vectors of each kind; the sums are the analysis's.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "report/report.h"
 
 namespace torvisk {

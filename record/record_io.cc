@@ -1,7 +1,7 @@
 // The units of the record layer and the statements that run on them: the
 // console with its first-character line control, the single file unit, the
 // pause, the stop and the fatal error report.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/record_io_internal.h"
+#include "record/record_io_internal.h"
 
 namespace torvisk {
 

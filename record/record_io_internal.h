@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "driver/record_io.h"
+#include "record/record_io.h"
 
 namespace torvisk {
 

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/record_io.h"
+#include "record/record_io.h"
 
 namespace torvisk {
 namespace {

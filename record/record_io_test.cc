@@ -2,7 +2,7 @@
 // in both directions, console line control, the pause, the file unit and the
 // fatal error report. Expected texts are worked out by hand from the rules
 // (for the real fields, from the exact decimal value of the float).
-#include "driver/record_io.h"
+#include "record/record_io.h"
 
 #include <fcntl.h>
 #include <signal.h>

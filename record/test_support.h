@@ -1,32 +1,21 @@
-// Helpers shared by the tests of every folder: a state as the driver leaves
-// it, a scratch working directory for data files, file bytes, and console
-// bytes built by the line control rule (a record beginning with a blank starts
+// Helpers shared by the tests of every folder: a scratch working directory
+// for data files, file bytes, and console bytes built by the line control rule (a record beginning with a blank starts
 // a new line with CR LF and shows the rest; an empty record ends with CR LF).
 #pragma once
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/analysis_state.h"
-
 namespace torvisk::testing {
-
-/// A zeroed state with the driver's constants, as at program start. Large, so
-/// it lives on the heap.
-inline std::unique_ptr<AnalysisState> fresh_state() {
-  auto s = std::make_unique<AnalysisState>();
-  set_constants(*s);
-  return s;
-}
 
 /// A text record as the console shows it: CR LF, then all but its first column
 /// of the text blank-padded (or cut) to `width`.
@@ -39,8 +28,8 @@ inline std::string row(std::string_view text, std::size_t width) {
 inline const std::string kEmpty = "\r\n";
 
 /// A 12-column file name as typed: blank-padded.
-inline Name12 name12(std::string_view typed) {
-  Name12 name;
+inline std::array<char, 12> name12(std::string_view typed) {
+  std::array<char, 12> name;
   name.fill(' ');
   for (std::size_t i = 0; i < typed.size() && i < name.size(); ++i) name[i] = typed[i];
   return name;

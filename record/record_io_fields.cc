@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "driver/record_io.h"
-#include "driver/record_io_internal.h"
+#include "record/record_io.h"
+#include "record/record_io_internal.h"
 
 namespace torvisk {
 
