@@ -66,7 +66,7 @@ BENCHMARK(BM_FormatE12_4);
 void BM_ReadG20_10(benchmark::State& state) {
   float v = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(parse_real("       -0.12345E+05", 10, &v));
+    benchmark::DoNotOptimize(read_real_field("       -0.12345E+05", 10, &v));
   }
 }
 BENCHMARK(BM_ReadG20_10);

@@ -1,7 +1,8 @@
 // Formatted record I/O: the one facility through which every prompt, echo,
 // display, data file and report line of the program passes. A statement names
 // a unit (the console or the single file unit), a format list such as
-// "(/,A53,3E12.4)" and its items; records are fixed-column text lines.
+// "(/,A53,3E12.4)" and its items; records are fixed-column text lines. The
+// pure conversions of single fields stand apart in record/fields.h.
 //
 // This component uses no other TORVISK code.
 #pragma once
@@ -12,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "record/fields.h"
 
 namespace torvisk {
 
@@ -67,42 +70,6 @@ class Item {
   int* int_var_ = nullptr;
   float* real_var_ = nullptr;
 };
-
-/// One edit descriptor of a parsed format list.
-struct Descriptor {
-  enum Kind { A, I, F, E, G, X, slash, BN };
-  Kind kind;
-  int width;     // A: 0 means "the item's own length"; X: columns to skip
-  int decimals;  // F, E, G
-};
-
-/// A parsed format list: the descriptors in order, repeat counts expanded.
-struct FormatList {
-  std::vector<Descriptor> items;
-  /// Compact rendering for tests: "(/,A53,3E12.4)" gives "/ A53 E12.4 E12.4 E12.4".
-  std::string str() const;
-};
-
-/// Parses a format list; a malformed list is a programming error (asserts).
-FormatList parse_format(std::string_view format);
-
-// Pure field conversions, the heart of the formatter.
-std::string format_i(int value, int w);
-std::string format_f(float value, int w, int d);
-std::string format_e(float value, int w, int d);
-
-/// Reads a numeric field (blanks ignored, d implied decimals, every exponent
-/// form, a comma ending the field). Returns false when the field is invalid or
-/// the value is beyond single precision.
-bool parse_real(std::string_view field, int d, float* value);
-bool parse_int(std::string_view field, int* value);
-
-/// The outcome of converting one numeric input field: the same rules as
-/// parse_real and parse_int, telling a bad character from a value beyond range
-/// (an overflowing real; one too small for single precision becomes 0 quietly).
-enum class FieldStatus { ok, invalid, out_of_range };
-FieldStatus read_real_field(std::string_view field, int d, float* value);
-FieldStatus read_int_field(std::string_view field, int* value);
 
 /// Writes one or more records to a unit.
 void write(Unit unit, std::string_view format, std::initializer_list<Item> items);
