@@ -1,7 +1,6 @@
 // Laminate strains and curvatures from the partitioned compliance, then the
 // strains and stresses of every ply, first in the load axes x-y, then in the
 // ply's material axes 1-2.
-#include <cassert>
 #include <cmath>
 
 #include "analysis/analysis.h"
@@ -24,14 +23,9 @@ float evaluation_distance(const AnalysisState& s, int k) {
   return centre >= lowest_upper_centre ? s.ZSURF(k) : s.ZSURF(k + 1);
 }
 
-inline bool is_core_ply(const AnalysisState& s, int k) {
-  return !is_no(s, s.ANSCORE) && k == s.ICORE;
-}
-
 }  // namespace
 
 void CASTXY(AnalysisState& s) {
-  assert(s.IONE == 1 && s.ITHREE == 3);  // the driver's constants must be set
   const int n = s.ITHREE, one = s.IONE;
   // Every load case is analysed from its loads, the strain-input flag
   // notwithstanding: no input ever supplies the strains themselves.
@@ -99,7 +93,6 @@ void rotate_strain(const AnalysisState& s, const Matrix3& t, const float* xy, fl
 }  // namespace
 
 void CAST12(AnalysisState& s) {
-  assert(s.IONE == 1 && s.ITHREE == 3);  // the driver's constants must be set
   const int n = s.ITHREE, one = s.IONE;
   Matrix3 TMAT;
   for (int k = 1; k <= s.NPLY; ++k) {

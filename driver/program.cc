@@ -36,7 +36,6 @@ void KEEPON(AnalysisState& s) {
 }
 
 void MAIN(AnalysisState& s) {
-  set_constants(s);
   INTRO(s);
   KEEPON(s);
   // Laminate definition, once per run.
@@ -52,15 +51,7 @@ void MAIN(AnalysisState& s) {
     VERILOD(s);
     LODWRIT(s);
     KEEPON(s);
-    USUBN(s);
-    HSUMS(s);
-    CALCMAT(s);
-    ZEROMAT(s);
-    MATINV(s);
-    CALCENG(s);
-    CAENLD(s);
-    CASTXY(s);
-    CAST12(s);
+    analyse_load_case(s);
     OUTPUT(s);
     write(console, "(/,/,/,A51,/)", {" Do you wish to consider additional load cases?"});
     read(console, "(A1)", {&s.ANSMORE});
@@ -71,7 +62,8 @@ void MAIN(AnalysisState& s) {
 int run_program() {
   install_interrupt_handler();
   // The state is large and lives for the whole run; value-initialised, every
-  // number starts as 0 and every character as a zero byte.
+  // number starts as 0 and every character as a zero byte, the constants
+  // apart.
   auto state = std::make_unique<AnalysisState>();
   try {
     const Procedure here("_MAIN");

@@ -9,7 +9,7 @@ namespace torvisk {
 /// (0 after a normal stop, 4 after the fatal error report).
 int run_program();
 
-/// The main program: constants, banner, laminate, load cases, until a stop.
+/// The main program: banner, laminate, load cases, until a stop.
 [[noreturn]] void MAIN(AnalysisState& s);  // named "_MAIN" in the call chain
 /// The opening banner.
 void INTRO(AnalysisState& s);

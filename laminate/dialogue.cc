@@ -12,7 +12,7 @@ namespace {
 void ask_material_count(AnalysisState& s) {
   for (;;) {
     write(console, "(/,A53)", {" How many different ply materials, e.g. carbon/epoxy"});
-    if (is_no(s, s.ANSCORE)) {
+    if (!has_core(s)) {
       write(console, "(A53,/)", {" or fiberglass (up to 10 max) are in the laminate?"});
     } else {
       write(console, "(A53)", {" or fiberglass (up to 10 max) are in the laminate?"});
@@ -44,12 +44,12 @@ void LAMQUIZ(AnalysisState& s) {
 
   write(console, "(/,A53,/)", {" Does the laminate have a nonstructural core ply ?"});
   read(console, "(A1)", {&s.ANSCORE});
-  write(console, "(/,A53,/)", {is_no(s, s.ANSCORE) ? " The laminate does not have a core ply."
+  write(console, "(/,A53,/)", {!has_core(s) ? " The laminate does not have a core ply."
                                                     : " The laminate has a core ply."});
 
   ask_material_count(s);
   write(console, "(/,/,A18,I1,A25,/)", {" The laminate has", s.NMAT, " different ply materials."});
-  if (!is_no(s, s.ANSCORE)) s.NMAT = s.NMAT + 1;
+  if (has_core(s)) s.NMAT = s.NMAT + 1;
 
   MATERLS(s);
   RDMACN(s);

@@ -27,8 +27,6 @@ void material_lines(AnalysisState& s) {
   }
 }
 
-bool is_core_ply(const AnalysisState& s, int k) { return !is_no(s, s.ANSCORE) && k == s.ICORE; }
-
 // Up to 8 plies: one framed line per ply, a star row under each.
 void boxed_line(AnalysisState& s, int k) {
   const bool several = npmat(s) >= 2;

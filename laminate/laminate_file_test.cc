@@ -138,8 +138,6 @@ TEST_F(LaminateFileTest, RoundTripWithACore) {
 
   auto fresh_state = std::make_unique<AnalysisState>();
   AnalysisState& fresh = *fresh_state;
-  fresh.NO_UC = 'N';
-  fresh.NO_LC = 'n';
   fresh.ANSFILE = 'y';
   use_string_console("lam.dat\n");
   LAMREAD(fresh);
@@ -181,8 +179,6 @@ TEST_F(LaminateFileTest, RoundTripWithoutACoreKeepsICOREZero) {
   s.MATNO(2) = 1;
   save("y\nab.lam\n");
   *state_ = AnalysisState{};  // a new run
-  s.NO_UC = 'N';
-  s.NO_LC = 'n';
   read_back("ab.lam");
   EXPECT_EQ(s.ANSCORE, 'N');
   EXPECT_EQ(s.NMAT, 2);

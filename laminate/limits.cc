@@ -4,8 +4,11 @@
 
 namespace torvisk {
 
-void invalid_response() { write(console, "(A39,/)", {" **** Invalid response ****"}); }
+void invalid_response() { write(console, "(A39,/)", {kInvalidResponse}); }
 
-void refuse_file_value(int position) { refuse_record(position); }
+void zero_core_material(AnalysisState& s) {
+  if (!has_core(s)) return;
+  for (int j = 1; j <= kMaterialProperties; ++j) s.MATPROP(s.NMAT, j) = 0.0f;
+}
 
 }  // namespace torvisk

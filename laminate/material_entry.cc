@@ -3,6 +3,7 @@
 // name the material number; the expansion-coefficient echoes never do.
 #include "record/record_io.h"
 #include "laminate/laminate.h"
+#include "laminate/limits.h"
 
 namespace torvisk {
 
@@ -107,10 +108,7 @@ void RDMACN(AnalysisState& s) {
   } else {
     ask_properties_of_the_material(s);
   }
-  // The core material carries no stiffness and no expansion.
-  if (!is_no(s, s.ANSCORE)) {
-    for (int j = 1; j <= 10; ++j) s.MATPROP(s.NMAT, j) = 0.0f;
-  }
+  zero_core_material(s);
 }
 
 }  // namespace torvisk

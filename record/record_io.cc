@@ -239,6 +239,7 @@ struct FileUnit {
   std::string content;  // a file being read, up to a Ctrl-Z
   std::size_t next = 0;
   long records = 0;  // since connected
+  int last_field_end = 0;  // the last column of the last field read
 };
 
 FileUnit& the_file() {
@@ -464,10 +465,12 @@ void write_records(std::string_view format, std::initializer_list<Item> items, E
 }
 
 // One read statement: `next` gives each record, `fail` builds the error for a
-// bad field at a column of the current record.
+// bad field at a column of the current record. `*field_end` is left at the
+// last column of the last field read: its descriptor's width, even where a
+// comma ended the field early.
 template <class Next, class Fail>
 void read_records(std::string_view format, std::initializer_list<Item> items, Next next,
-                  Fail fail) {
+                  Fail fail, int* field_end) {
   const FormatList& list = cached_format(format);
   std::string record = next();  // every read begins with a new record
   std::size_t column = 0;
@@ -491,8 +494,10 @@ void read_records(std::string_view format, std::initializer_list<Item> items, Ne
           text.resize(length, ' ');
           std::copy(text.begin(), text.end(), item.chars());
           column += width;
+          *field_end = int(column);
           return;
         }
+        *field_end = int(column) + d.width;
         std::string text = field(std::size_t(d.width));
         const std::size_t comma = text.find(',');
         column += comma == std::string::npos ? text.size() : comma + 1;
@@ -534,15 +539,22 @@ void read(Unit unit, std::string_view format, std::initializer_list<Item> items)
   if (unit == console) {
     flush_console();
     Console& c = the_console();
-    read_records(format, items, console_record, [&](RecordError::Kind kind, int column) {
-      return error_on(kind, "STDIN", true, c.lines_read, column);
-    });
+    int field_end = 0;
+    read_records(
+        format, items, console_record,
+        [&](RecordError::Kind kind, int column) {
+          return error_on(kind, "STDIN", true, c.lines_read, column);
+        },
+        &field_end);
     return;
   }
   begin_reading();
-  read_records(format, items, file_record, [](RecordError::Kind kind, int column) {
-    return file_error(kind, the_file().records, column);
-  });
+  read_records(
+      format, items, file_record,
+      [](RecordError::Kind kind, int column) {
+        return file_error(kind, the_file().records, column);
+      },
+      &the_file().last_field_end);
 }
 
 void open(const std::array<char, 12>& name) {
@@ -681,8 +693,9 @@ void open_path(std::string_view path) {
   f.connected = !path.empty();
 }
 
-void refuse_record(int position) {
-  throw file_error(RecordError::out_of_range, the_file().records, position);
+void refuse_record() {
+  const FileUnit& f = the_file();
+  throw file_error(RecordError::out_of_range, f.records, f.last_field_end);
 }
 
 }  // namespace torvisk

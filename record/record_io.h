@@ -149,8 +149,8 @@ void use_process_console();
 void open_path(std::string_view path);
 /// A value just read from the file unit that the data model cannot hold (a
 /// count beyond its capacity): ends the run with the fatal error report
-/// "Number out of range" naming the file and the record just read;
-/// `position` is the last column of the refused field.
-[[noreturn]] void refuse_record(int position);
+/// "Number out of range" naming the file, the record just read and, as the
+/// position, the last column of the last field read (the refused value).
+[[noreturn]] void refuse_record();
 
 }  // namespace torvisk

@@ -22,7 +22,7 @@ int ask_option() {
     write(console, "(A39,/)", {"    File only                      3"});
     read(console, "(I1)", {&IOPT});
     if (IOPT == kScreenAndFile || IOPT == kScreenOnly || IOPT == kFileOnly) return IOPT;
-    write(console, "(A39,/)", {" **** Invalid response ****"});
+    write(console, "(A39,/)", {kInvalidResponse});
   }
 }
 

@@ -7,12 +7,8 @@
 
 namespace torvisk::testing {
 
-/// A zeroed state with the driver's constants, as at program start. Large, so
-/// it lives on the heap.
-inline std::unique_ptr<AnalysisState> fresh_state() {
-  auto s = std::make_unique<AnalysisState>();
-  set_constants(*s);
-  return s;
-}
+/// A zeroed state with its constants, as at program start. Large, so it
+/// lives on the heap.
+inline std::unique_ptr<AnalysisState> fresh_state() { return std::make_unique<AnalysisState>(); }
 
 }  // namespace torvisk::testing
