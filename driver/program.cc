@@ -11,7 +11,7 @@
 
 namespace torvisk {
 
-void INTRO(AnalysisState&) {
+void INTRO(const AnalysisState&) {
   const Procedure here("INTRO");
   write(console, "(/,/,A54)", {" "});
   write(console, "(A54)", {"     "});
@@ -59,7 +59,7 @@ void MAIN(AnalysisState& s) {
   }
 }
 
-int run_program() {
+int run_session() {
   install_interrupt_handler();
   // The state is large and lives for the whole run; value-initialised, every
   // number starts as 0 and every character as a zero byte, the constants

@@ -39,13 +39,13 @@ void LAMQUIZ(AnalysisState& s) {
 
   write(console, "(/,A53,/)", {" Is this laminate symmetric about the midplane? (Y/N)"});
   read(console, "(A1)", {&s.ANSSYM});
-  write(console, "(/,A53,/)", {is_no(s, s.ANSSYM) ? " The laminate is not symmetric."
-                                                   : " The laminate is symmetric."});
+  write(console, "(/,A53,/)", {is_no(s, s.ANSSYM) ? Item(" The laminate is not symmetric.")
+                                                   : Item(" The laminate is symmetric.")});
 
   write(console, "(/,A53,/)", {" Does the laminate have a nonstructural core ply ?"});
   read(console, "(A1)", {&s.ANSCORE});
-  write(console, "(/,A53,/)", {!has_core(s) ? " The laminate does not have a core ply."
-                                                    : " The laminate has a core ply."});
+  write(console, "(/,A53,/)", {!has_core(s) ? Item(" The laminate does not have a core ply.")
+                                              : Item(" The laminate has a core ply.")});
 
   ask_material_count(s);
   write(console, "(/,/,A18,I1,A25,/)", {" The laminate has", s.NMAT, " different ply materials."});

@@ -83,7 +83,7 @@ void LAMWRIT(AnalysisState& s) {
   open(s.LAMFILE);
 
   const bool core = has_core(s);
-  write(file, "(A16,A1,A14,A1)", {"   Symmetric? =", &s.ANSSYM, "      Core? =", &s.ANSCORE});
+  write(file, "(A16,A1,A14,A1)", {"   Symmetric? =", s.ANSSYM, "      Core? =", s.ANSCORE});
   if (core) {
     write(file, "(A41,I3)", {"   Number of Materials (includes core) =", s.NMAT});
   } else {
@@ -92,9 +92,9 @@ void LAMWRIT(AnalysisState& s) {
   for (int m = 1; m <= s.NMAT; ++m) {
     for (int j = 1; j <= kMaterialProperties; ++j) {
       if (core && m == s.NMAT) {
-        write(file, "(A15,A12,E12.4)", {" Core Material", kPropertyLabel[j - 1], s.MATPROP(m, j)});
+        write(file, "(A15,A12,E12.4)", {" Core Material", Text{kPropertyLabel[j - 1]}, s.MATPROP(m, j)});
       } else {
-        write(file, "(A12,I3,A12,E12.4)", {" Material #", m, kPropertyLabel[j - 1], s.MATPROP(m, j)});
+        write(file, "(A12,I3,A12,E12.4)", {" Material #", m, Text{kPropertyLabel[j - 1]}, s.MATPROP(m, j)});
       }
     }
   }

@@ -31,6 +31,6 @@ void read_loading_file(AnalysisState& s, std::string_view path);
 void LODWRIT(AnalysisState& s);
 
 /// Shows the load case just defined; asks nothing and does not pause.
-void VERILOD(AnalysisState& s);
+void VERILOD(const AnalysisState& s);
 
 }  // namespace torvisk

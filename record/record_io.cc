@@ -406,6 +406,7 @@ std::string item_characters(const Item& item, int width) {
       return chars;
     }
     case Item::Kind::chars: return std::string(item.chars(), std::size_t(item.length()));
+    case Item::Kind::char_value: return std::string(1, item.char_value());
     default: record_io_misuse("A with a numeric item");
   }
 }

@@ -20,26 +20,31 @@ namespace torvisk {
 
 enum Unit { console, file };
 
-/// A text constant whose declared length differs from the width of the A
+/// A text constant that is not a literal in the statement (one chosen from a
+/// table), or one whose declared length differs from the width of the A
 /// descriptor that writes it (a 60-character description under A50).
 struct Text {
   std::string_view text;
-  int length;  // the constant is `text` blank-padded (or cut) to this length
+  int length = -1;  // the constant is `text` blank-padded (or cut) to this
+                    // length; -1: the width of its A descriptor
 };
 
 /// One item of a write or read statement.
-///  - text constants (const char*, Text) and values (int, float) can only be written;
+///  - text constants (string literals, Text, const std::array<char, N>) and
+///    values (char, int, float) can only be written;
 ///  - variables are passed by address (char*, int*, float*) or, for character
-///    variables longer than one column, as std::array<char, N>; they can be
-///    written or read.
+///    variables longer than one column, as std::array<char, N>; they are read.
 /// A plain text constant's declared length is the width of its A descriptor
-/// (its own length under a bare A).
+/// (its own length under a bare A). Only a literal makes a text constant, so
+/// the address of a character in a const state (const char*) matches nothing.
 class Item {
  public:
-  enum class Kind { text, chars, int_value, real_value, int_var, real_var };
+  enum class Kind { text, chars, char_value, int_value, real_value, int_var, real_var };
 
-  Item(const char* text) : kind_(Kind::text), text_(text), length_(-1) {}
+  template <std::size_t N>
+  Item(const char (&text)[N]) : kind_(Kind::text), text_(text, N - 1), length_(-1) {}
   Item(Text t) : kind_(Kind::text), text_(t.text), length_(t.length) {}
+  Item(char value) : kind_(Kind::char_value), char_(value), length_(1) {}
   Item(char* answer) : kind_(Kind::chars), chars_(answer), length_(1) {}
   template <std::size_t N>
   Item(std::array<char, N>& chars) : kind_(Kind::chars), chars_(chars.data()), length_(int(N)) {}
@@ -55,6 +60,7 @@ class Item {
   std::string_view text() const { return text_; }
   int length() const { return length_; }
   char* chars() const { return chars_; }
+  char char_value() const { return char_; }
   int int_value() const { return int_; }
   float real_value() const { return real_; }
   int* int_var() const { return int_var_; }
@@ -64,6 +70,7 @@ class Item {
   Kind kind_;
   std::string_view text_;
   char* chars_ = nullptr;
+  char char_ = 0;
   int length_ = 0;
   int int_ = 0;
   float real_ = 0;

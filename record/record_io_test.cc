@@ -126,7 +126,7 @@ TEST(ConsoleOutput, LineControlBytes) {
     SCOPED_TRACE(string(row.format) + " " + (row.text ? row.text : "(no items)"));
     use_string_console("");
     if (row.text)
-      write(console, row.format, {row.text});
+      write(console, row.format, {Text{row.text}});
     else
       write(console, row.format, {});
     EXPECT_EQ(take_console_output(), row.bytes);

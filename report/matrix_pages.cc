@@ -70,23 +70,23 @@ void compliance_page(Unit unit, const AnalysisState& s) {
 
 }  // namespace
 
-void WRITMAT(AnalysisState& s) {
+void WRITMAT(const AnalysisState& s) {
   const Procedure here("WRITMAT");
   stiffness_page(file, s);
 }
 
-void SHOWMAT(AnalysisState& s) {
+void SHOWMAT(const AnalysisState& s) {
   const Procedure here("SHOWMAT");
   stiffness_page(console, s);
   pause();
 }
 
-void WRITINV(AnalysisState& s) {
+void WRITINV(const AnalysisState& s) {
   const Procedure here("WRITINV");
   compliance_page(file, s);
 }
 
-void SHOWINV(AnalysisState& s) {
+void SHOWINV(const AnalysisState& s) {
   const Procedure here("SHOWINV");
   compliance_page(console, s);
   pause();

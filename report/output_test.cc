@@ -40,7 +40,11 @@ const std::string kPauseLines = "\n\n\n\n";
 /// What the five screen pages show for this state, in their order.
 std::string screen_pages(AnalysisState& s) {
   use_string_console(kPauseLines);
-  for (auto page : {SHOWMAT, SHOWINV, SHOWENG, SHSTXY, SHST12}) page(s);
+  SHOWMAT(s);
+  SHOWINV(s);
+  SHOWENG(s);
+  SHSTXY(s);
+  SHST12(s);
   return take_console_output();
 }
 

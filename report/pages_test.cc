@@ -4,6 +4,8 @@
 // bytes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "record/record_io.h"
 #include "report/report.h"
 #include "report/test_support.h"
@@ -12,7 +14,7 @@ namespace torvisk {
 namespace {
 
 using namespace torvisk::testing;
-using Page = void (*)(AnalysisState&);
+using Page = std::function<void(AnalysisState&)>;  // a page, or SHOWENG with its question
 using Lines = std::vector<std::string>;
 
 /// The bytes a file page writes to the report file; it must show nothing.

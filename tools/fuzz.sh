@@ -15,5 +15,5 @@ mkdir -p "$out/run"
 for target in fuzz_fields fuzz_laminate_file; do
   mkdir -p "$out/corpus_$target"
   [ -d "$top/fuzz/seeds_$target" ] && cp "$top/fuzz/seeds_$target"/* "$out/corpus_$target/" 2>/dev/null || true
-  (cd "$out/run" && "$out/fuzz/$target" -max_total_time="$seconds" -max_len=4096 "$out/corpus_$target")
+  (cd "$out/run" && "$out/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -close_fd_mask=2 "$out/corpus_$target")
 done
