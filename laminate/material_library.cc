@@ -1,7 +1,6 @@
 // MATERLS: the material library. The whole library file is read before the
 // list is shown; each ply material then takes the ten values of one entry.
 #include <array>
-#include <filesystem>
 #include <string>
 
 #include "record/record_io.h"
@@ -59,9 +58,9 @@ void copy_entry(AnalysisState& s, const Library& lib, int material, int id) {
 }  // namespace
 
 std::string library_path(const std::string& name) {
-  if (std::filesystem::exists(name)) return name;
+  if (file_exists(name)) return name;
   const std::string installed = std::string(TORVISK_DATA_DIR) + "/" + name;
-  if (std::filesystem::exists(installed)) return installed;
+  if (file_exists(installed)) return installed;
   return name;
 }
 

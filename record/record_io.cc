@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "record/record_io_internal.h"
 
@@ -247,6 +249,19 @@ FileUnit& the_file() {
   return unit;
 }
 
+// The test seam: named strings standing in for the disk's files.
+struct StringFiles {
+  bool in_use = false;
+  std::map<std::string, std::string, std::less<>> files;
+};
+
+StringFiles& string_store() {
+  static StringFiles store;
+  return store;
+}
+
+constexpr const char* kStringTemporary = "(temporary)";  // never a name typed in 12 columns
+
 // Keeps a keyboard interrupt waiting while the file unit and what the handler
 // knows of it disagree: a signal pending during a system call is taken as the
 // call returns, so a temporary file just made but not yet recorded would
@@ -280,7 +295,9 @@ void disconnect() {
     set_fd(f, -1);
     ::close(fd);
   }
-  if (f.temporary) {
+  if (f.temporary && string_store().in_use) {
+    string_store().files.erase(f.name);
+  } else if (f.temporary) {
     interrupt_has_temporary = 0;
     ::unlink(f.name.c_str());
   }
@@ -305,6 +322,17 @@ void begin_reading() {
   FileUnit& f = the_file();
   if (!f.connected) throw not_connected();
   if (f.mode == FileUnit::reading) return;
+  if (string_store().in_use) {
+    const auto found = string_store().files.find(f.name);
+    if (found == string_store().files.end())
+      throw file_error(RecordError::open_failed, f.records + 1, 0);
+    f.mode = FileUnit::reading;
+    f.content = found->second;
+    f.next = 0;
+    const std::size_t ctrl_z = f.content.find('\x1A');  // ends the file
+    if (ctrl_z != std::string::npos) f.content.resize(ctrl_z);
+    return;
+  }
   if (!f.temporary) {
     if (f.fd >= 0) ::close(f.fd);
     set_fd(f, ::open(f.name.c_str(), O_RDONLY));
@@ -326,6 +354,11 @@ void begin_writing() {
   FileUnit& f = the_file();
   if (!f.connected) throw not_connected();
   if (f.mode == FileUnit::writing) return;
+  if (string_store().in_use) {
+    string_store().files[f.name].clear();
+    f.mode = FileUnit::writing;
+    return;
+  }
   if (!f.temporary) {
     if (f.fd >= 0) ::close(f.fd);
     set_fd(f, ::open(f.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
@@ -358,6 +391,11 @@ std::string file_record() {
 // Each record goes out at once, so a refused write is seen by its statement.
 void file_write_record(const std::string& record) {
   FileUnit& f = the_file();
+  if (string_store().in_use) {
+    ++f.records;
+    string_store().files[f.name] += record + "\r\n";
+    return;
+  }
   ++f.records;
   if (!write_all(f.fd, record + "\r\n"))
     throw file_error(RecordError::write_refused, f.records, int(record.size()));
@@ -572,6 +610,13 @@ void open(const std::array<char, 12>& name) {
     return;
   }
   // All blank: an unnamed file of our own, removed when it is closed.
+  if (string_store().in_use) {
+    f.name = kStringTemporary;
+    f.temporary = true;
+    f.connected = true;
+    string_store().files[f.name];
+    return;
+  }
   const char* directory = std::getenv("TMPDIR");
   std::string path = std::string(directory && *directory ? directory : "/tmp") + "/torviskXXXXXX";
   const InterruptsHeld held;
@@ -686,6 +731,40 @@ std::string take_console_output() {
 }
 
 void use_process_console() { the_console() = Console{}; }
+
+void use_string_files() {
+  disconnect();
+  string_store() = StringFiles{};
+  string_store().in_use = true;
+}
+
+void put_string_file(std::string_view name, std::string bytes) {
+  string_store().files[std::string(name)] = std::move(bytes);
+}
+
+const std::map<std::string, std::string, std::less<>>& string_files() {
+  return string_store().files;
+}
+
+std::string take_string_file(std::string_view name) {
+  auto& files = string_store().files;
+  const auto found = files.find(name);
+  if (found == files.end()) return std::string();
+  std::string bytes = std::move(found->second);
+  files.erase(found);
+  return bytes;
+}
+
+void use_disk_files() {
+  disconnect();
+  string_store() = StringFiles{};
+}
+
+bool file_exists(std::string_view path) {
+  if (string_store().in_use) return string_store().files.count(path) > 0;
+  struct stat info;
+  return ::stat(std::string(path).c_str(), &info) == 0;
+}
 
 void open_path(std::string_view path) {
   disconnect();

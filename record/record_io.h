@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,6 +152,25 @@ void install_interrupt_handler();
 void use_string_console(std::string typed_lines);
 std::string take_console_output();
 void use_process_console();
+
+// Test seams: the file unit backed by named strings instead of the disk, as
+// the console is by use_string_console. A blank name's temporary file is a
+// string of its own, gone when it is closed.
+/// Disconnects the file unit; from now on it reads and writes named strings,
+/// starting with none.
+void use_string_files();
+/// Stores a named string file, as a test's prepared data file.
+void put_string_file(std::string_view name, std::string bytes);
+/// The named string files, by name.
+const std::map<std::string, std::string, std::less<>>& string_files();
+/// A string file's bytes ("" when there is none), removing it.
+std::string take_string_file(std::string_view name);
+/// Disconnects the file unit; from now on it uses the disk (the default).
+void use_disk_files();
+
+/// True when a file of this name exists: on the disk, or among the string
+/// files while they are in use.
+bool file_exists(std::string_view path);
 
 /// Connects the file unit to a file named by a path of any length (a library
 /// file in the installed data directory); otherwise exactly as open().

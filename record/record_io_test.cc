@@ -26,28 +26,21 @@
 
 #include <gtest/gtest.h>
 
+#include "record/test_support.h"
+
 namespace torvisk {
 namespace {
 
 using std::string;
 
-std::array<char, 12> name12(const string& text) {
-  std::array<char, 12> name;
-  name.fill(' ');
-  std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 12), name.begin());
-  return name;
-}
+using testing::error_of;
+using testing::file_bytes;
+using testing::name12;
+using testing::put_file;
+using testing::TestUnits;
 
-string file_text(const string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put_file(const string& path, const string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Each file test runs in a fresh directory of its own, which is also TMPDIR.
+// The file unit on the disk itself: each file test runs in a fresh directory
+// of its own, which is also TMPDIR, so the temporary file can be seen there.
 class RecordFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,7 +53,6 @@ class RecordFiles : public ::testing::Test {
     if (tmpdir) old_tmpdir_ = tmpdir;
     had_tmpdir_ = tmpdir != nullptr;
     setenv("TMPDIR", dir_.c_str(), 1);
-    use_string_console("");
   }
   void TearDown() override {
     close_all();
@@ -70,11 +62,11 @@ class RecordFiles : public ::testing::Test {
       setenv("TMPDIR", old_tmpdir_.c_str(), 1);
     else
       unsetenv("TMPDIR");
-    use_process_console();
   }
   std::size_t files_in_dir() const {
     return std::size_t(std::distance(std::filesystem::directory_iterator(dir_), {}));
   }
+  TestUnits units_{TestUnits::disk};
   string dir_;
   std::filesystem::path old_dir_;
   string old_tmpdir_;
@@ -397,19 +389,16 @@ RecordError read_error(const string& typed, const char* format, int reads = 1) {
   use_string_console(typed);
   float value;
   int count;
-  try {
+  const RecordError error = error_of([&] {
     for (int k = 0; k < reads; ++k) {
       if (string(format).find('I') != string::npos)
         read(console, format, {&count});
       else
         read(console, format, {&value});
     }
-  } catch (const RecordError& error) {
-    use_process_console();
-    return error;
-  }
-  ADD_FAILURE() << "no error";
-  return RecordError{};
+  });
+  use_process_console();
+  return error;
 }
 
 TEST(ConsoleErrors, KindRecordAndPosition) {
@@ -449,13 +438,9 @@ TEST(ConsoleErrors, KindRecordAndPosition) {
 
 TEST(ConsoleErrors, EndOfInputAtAPause) {
   use_string_console("");
-  try {
-    pause();
-    FAIL() << "no error";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::end_of_file);
-    EXPECT_EQ(error.file, "STDIN");
-  }
+  const RecordError error = error_of([&] { pause(); });
+  EXPECT_EQ(error.kind, RecordError::end_of_file);
+  EXPECT_EQ(error.file, "STDIN");
   use_process_console();
 }
 
@@ -556,7 +541,7 @@ TEST_F(RecordFiles, RecordsEndWithCrLf) {
     open(name12("out.dat"));
     write(file, row.format, row.items);
     close();
-    EXPECT_EQ(file_text("out.dat"), row.bytes);
+    EXPECT_EQ(file_bytes("out.dat"), row.bytes);
   }
 }
 
@@ -565,7 +550,7 @@ TEST_F(RecordFiles, WritingReplacesTheWholeFile) {
   open(name12("  data.lod"));
   write(file, "(A3)", {" ok"});
   close();
-  EXPECT_EQ(file_text("data.lod"), " ok\r\n");
+  EXPECT_EQ(file_bytes("data.lod"), " ok\r\n");
 }
 
 TEST_F(RecordFiles, NameIsTheFirstWord) {
@@ -584,7 +569,7 @@ TEST_F(RecordFiles, NameIsTheFirstWord) {
     open(name12(row.typed));
     write(file, "(A1)", {"x"});
     close();
-    EXPECT_EQ(file_text(row.opened), "x\r\n");
+    EXPECT_EQ(file_bytes(row.opened), "x\r\n");
     std::filesystem::remove(row.opened);
   }
 }
@@ -614,16 +599,12 @@ TEST_F(RecordFiles, InputRecords) {
       read(file, "(A5)", {line});
       EXPECT_EQ(string(line.data(), 5), (expected + "     ").substr(0, 5));
     }
-    try {
-      read(file, "(1X)", {});
-      ADD_FAILURE() << "a record after the last";
-    } catch (const RecordError& error) {
-      EXPECT_EQ(error.kind, RecordError::end_of_file);
-      EXPECT_EQ(error.file, "in.dat");
-      EXPECT_FALSE(error.is_console);
-      EXPECT_EQ(error.record, long(row.records.size()) + 1);
-      EXPECT_EQ(error.position, 0);
-    }
+    const RecordError error = error_of([&] { read(file, "(1X)", {}); });
+    EXPECT_EQ(error.kind, RecordError::end_of_file);
+    EXPECT_EQ(error.file, "in.dat");
+    EXPECT_FALSE(error.is_console);
+    EXPECT_EQ(error.record, long(row.records.size()) + 1);
+    EXPECT_EQ(error.position, 0);
     close();
   }
 }
@@ -646,28 +627,20 @@ TEST_F(RecordFiles, BadFieldNamesFileRecordAndColumn) {
   read(file, "(1X)", {});
   read(file, "(1X)", {});
   float value;
-  try {
-    read(file, "(14X,E12.4)", {&value});
-    FAIL() << "no error";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::invalid_character);
-    EXPECT_EQ(fatal_report(error),
-              "\r\nInvalid character in numeric field,\r\n"
-              " File=data.lam, Unit=10, Record=3, Position=26\r\n");
-  }
+  const RecordError error = error_of([&] { read(file, "(14X,E12.4)", {&value}); });
+  EXPECT_EQ(error.kind, RecordError::invalid_character);
+  EXPECT_EQ(fatal_report(error),
+            "\r\nInvalid character in numeric field,\r\n"
+            " File=data.lam, Unit=10, Record=3, Position=26\r\n");
 }
 
 TEST_F(RecordFiles, MissingFileIsNotCreatedByReading) {
   open(name12("absent.lam"));
   char answer;
-  try {
-    read(file, "(A1)", {&answer});
-    FAIL() << "no error";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::open_failed);
-    EXPECT_EQ(error.file, "absent.lam");
-    EXPECT_FALSE(error.is_console);
-  }
+  const RecordError error = error_of([&] { read(file, "(A1)", {&answer}); });
+  EXPECT_EQ(error.kind, RecordError::open_failed);
+  EXPECT_EQ(error.file, "absent.lam");
+  EXPECT_FALSE(error.is_console);
   close();
   EXPECT_FALSE(std::filesystem::exists("absent.lam"));
   EXPECT_EQ(files_in_dir(), 0u);
@@ -695,13 +668,9 @@ TEST_F(RecordFiles, TemporaryFileForABlankName) {
   // Reading it meets the end of file at once.
   open(name12(""));
   EXPECT_EQ(files_in_dir(), 1u);
-  try {
-    read(file, "(1X)", {});
-    FAIL() << "no error";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::end_of_file);
-    EXPECT_EQ(error.record, 1);
-  }
+  const RecordError error = error_of([&] { read(file, "(1X)", {}); });
+  EXPECT_EQ(error.kind, RecordError::end_of_file);
+  EXPECT_EQ(error.record, 1);
   close();
   EXPECT_EQ(files_in_dir(), 0u);
   // Writing to it is lost at close.
@@ -721,18 +690,16 @@ TEST_F(RecordFiles, UnconnectedUnitHasNoFileLine) {
   close();  // closing an unconnected unit does nothing
   for (bool writing : {true, false}) {
     SCOPED_TRACE(writing ? "write" : "read");
-    try {
-      const Procedure here("LODWRIT");
-      if (writing)
-        write(file, "(A3)", {" ab"});
-      else
-        read(file, "(1X)", {});
-      FAIL() << "no error";
-    } catch (const RecordError& error) {
-      EXPECT_EQ(error.kind, RecordError::not_connected);
-      EXPECT_FALSE(error.has_unit);
-      EXPECT_EQ(fatal_report(error), "\r\nFile not connected\r\n in LODWRIT\r\n");
-    }
+    const RecordError error = error_of([&] {
+        const Procedure here("LODWRIT");
+        if (writing)
+          write(file, "(A3)", {" ab"});
+        else
+          read(file, "(1X)", {});
+    });
+    EXPECT_EQ(error.kind, RecordError::not_connected);
+    EXPECT_FALSE(error.has_unit);
+    EXPECT_EQ(fatal_report(error), "\r\nFile not connected\r\n in LODWRIT\r\n");
   }
 }
 
@@ -745,15 +712,13 @@ TEST_F(RecordFiles, WriterThatCannotOpenItsFileFindsTheUnitUnconnected) {
   for (const char* typed : {"nodir/x.dat", "running.exe"}) {
     SCOPED_TRACE(typed);
     open(name12(typed));
-    try {
-      const Procedure here("LAMWRIT");
-      write(file, "(A3)", {" ab"});
-      ADD_FAILURE() << "no error";
-    } catch (const RecordError& error) {
-      EXPECT_EQ(error.kind, RecordError::not_connected);
-      EXPECT_FALSE(error.has_unit);
-      EXPECT_EQ(fatal_report(error), "\r\nFile not connected\r\n in LAMWRIT\r\n");
-    }
+    const RecordError error = error_of([&] {
+        const Procedure here("LAMWRIT");
+        write(file, "(A3)", {" ab"});
+    });
+    EXPECT_EQ(error.kind, RecordError::not_connected);
+    EXPECT_FALSE(error.has_unit);
+    EXPECT_EQ(fatal_report(error), "\r\nFile not connected\r\n in LAMWRIT\r\n");
     close();
   }
   EXPECT_FALSE(std::filesystem::exists("nodir"));
@@ -761,15 +726,11 @@ TEST_F(RecordFiles, WriterThatCannotOpenItsFileFindsTheUnitUnconnected) {
 
 TEST_F(RecordFiles, RefusedWriteIsSeenByItsStatement) {
   open(name12("/dev/full"));
-  try {
-    write(file, "(A3)", {" ab"});
-    FAIL() << "no error";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::write_refused);
-    EXPECT_EQ(fatal_report(error),
-              "\r\nWrite refused by the device,\r\n"
-              " File=/dev/full, Unit=10, Record=1, Position=3\r\n");
-  }
+  const RecordError error = error_of([&] { write(file, "(A3)", {" ab"}); });
+  EXPECT_EQ(error.kind, RecordError::write_refused);
+  EXPECT_EQ(fatal_report(error),
+            "\r\nWrite refused by the device,\r\n"
+            " File=/dev/full, Unit=10, Record=1, Position=3\r\n");
 }
 
 // The console on a device that refuses: standard output is /dev/full.

@@ -1,19 +1,21 @@
-// Helpers shared by the tests of every folder: a scratch working directory
-// for data files, file bytes, and console bytes built by the line control rule (a record beginning with a blank starts
+// Helpers shared by the tests of every folder: both record units backed by
+// strings, the error a step throws, file bytes, and console bytes built by the
+// line control rule (a record beginning with a blank starts
 // a new line with CR LF and shows the rest; an empty record ends with CR LF).
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "record/record_io.h"
 
 namespace torvisk::testing {
 
@@ -45,33 +47,55 @@ inline void put_file(const std::filesystem::path& path, std::string_view bytes) 
   out << bytes;
 }
 
-/// Makes an empty temporary directory the working directory while alive.
-class ScratchDir {
+/// For its lifetime, the console backed by strings (no typed lines yet) and
+/// the file unit backed by strings (no files) or, for the tests of the disk
+/// itself, on the disk; at its end both units are disconnected and back on
+/// the process's console and the disk.
+class TestUnits {
  public:
-  ScratchDir() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "torvisk-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
+  enum Files { strings, disk };
+  explicit TestUnits(Files files = strings) {
+    if (files == strings)
+      use_string_files();
+    else
+      use_disk_files();
+    use_string_console("");
   }
-  ~ScratchDir() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
+  ~TestUnits() {
+    close_all();
+    use_disk_files();
+    use_process_console();
   }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  /// The names of the files in the directory, sorted.
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
+  TestUnits(const TestUnits&) = delete;
+  TestUnits& operator=(const TestUnits&) = delete;
 };
+
+/// A string file's bytes ("" when there is none).
+inline std::string stored(std::string_view name) {
+  const auto found = string_files().find(name);
+  return found == string_files().end() ? std::string() : found->second;
+}
+
+/// Puts a string file, as a data file prepared beside the user's.
+inline void store(std::string_view name, std::string bytes) { put_string_file(name, std::move(bytes)); }
+
+/// The names of the string files, sorted.
+inline std::vector<std::string> stored_names() {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : string_files()) names.push_back(name);
+  return names;
+}
+
+/// The RecordError that `step` throws; a test failure when it throws none.
+template <class Step>
+RecordError error_of(Step step) {
+  try {
+    step();
+  } catch (const RecordError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no RecordError was thrown";
+  return RecordError{};
+}
 
 }  // namespace torvisk::testing

@@ -19,13 +19,12 @@ using Lines = std::vector<std::string>;
 
 /// The bytes a file page writes to the report file; it must show nothing.
 std::string file_page(Page page, AnalysisState& s) {
-  ScratchDir dir;
-  use_string_console("");
+  TestUnits units;
   open(name12("page.txt"));
   page(s);
   close();
   EXPECT_EQ(take_console_output(), "");
-  return file_bytes(dir.path() / "page.txt");
+  return stored("page.txt");
 }
 
 /// The console bytes of a screen page, with `typed` as the user's answers.
