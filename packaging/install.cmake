@@ -108,13 +108,4 @@ if(TORVISK_DPKG_DEB AND (BUILD_TESTING OR NOT DEFINED BUILD_TESTING))
   add_test(NAME package.deb
     COMMAND ${TORVISK_TOP}/tests/package/run.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
   set_tests_properties(package.deb PROPERTIES TIMEOUT 300 RUN_SERIAL ON)
-  # An unpacked package is not at its prefix, so the program finds the
-  # library there only by looking beside its own executable (the change in
-  # packaging/library-path.patch). Until it does, the test is shown as
-  # disabled rather than failing.
-  file(READ ${TORVISK_TOP}/laminate/material_library.cc torvisk_library_source)
-  if(NOT torvisk_library_source MATCHES "/proc/self/exe")
-    message(STATUS "package.deb disabled: apply packaging/library-path.patch")
-    set_tests_properties(package.deb PROPERTIES DISABLED ON)
-  endif()
 endif()
