@@ -45,8 +45,8 @@ struct WriteOptions {
 /// 100 columns wide.
 void write_text(std::ostream& out, const Document& doc, const WriteOptions& options);
 
-/// The whole result of one case file as a JSON value (keys as the command line documents them).
-nlohmann::json to_json(const Document& doc, const WriteOptions& options);
+/// The whole result of one case file as a JSON value, keys in the documented order.
+nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options);
 
 /// The JSON result, indented, ending in a newline.
 void write_json(std::ostream& out, const Document& doc, const WriteOptions& options);
