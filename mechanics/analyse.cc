@@ -1,0 +1,85 @@
+// One load case from the laminate to every face of every ply, in the order of
+// the theory: stiffness, compliance, constants, environmental resultants,
+// mid-plane state, ply faces; then, when strengths are known, failure.
+#include <cmath>
+
+#include "mechanics/laminate.h"
+
+namespace torvisk::mech {
+
+Response analyse(const Laminate& laminate, const LoadCase& load, const Options& options) {
+  (void)options;
+  Response r;
+  r.z = ply_faces(laminate);
+  r.thickness = r.z.front() - r.z.back();
+  const std::vector<PlySection> plies = ply_sections(laminate, load, r.z);
+
+  const Stiffness s = stiffness(plies);
+  r.A = s.A;
+  r.B = s.B;
+  r.D = s.D;
+  const Compliance c = compliance(s, r.thickness);
+  r.Ap = c.Ap;
+  r.Bp = c.Bp;
+  r.Cp = c.Cp;
+  r.Dp = c.Dp;
+  r.constants = engineering_constants(s, c, r.thickness);
+
+  const Resultants env = environmental_resultants(plies);
+  r.N_thermal = env.N_thermal;
+  r.M_thermal = env.M_thermal;
+  r.N_moisture = env.N_moisture;
+  r.M_moisture = env.M_moisture;
+
+  const Midplane mechanical = midplane(c, load.N, load.M);
+  const Midplane environmental =
+      midplane(c, env.N_thermal + env.N_moisture, env.M_thermal + env.M_moisture);
+  r.strain_mechanical = mechanical.strain;
+  r.strain_environmental = environmental.strain;
+  r.strain_total = mechanical.strain + environmental.strain;
+  r.curvature_mechanical = mechanical.curvature;
+  r.curvature_environmental = environmental.curvature;
+  r.curvature_total = mechanical.curvature + environmental.curvature;
+
+  r.plies.resize(plies.size());
+  for (std::size_t k = 0; k < plies.size(); ++k) {
+    const PlySection& p = plies[k];
+    const double z_faces[3] = {p.z_top, (p.z_top + p.z_bottom) / 2.0, p.z_bottom};
+    for (int f = 0; f < 3; ++f)
+      r.plies[k].faces[f] = face_state(p, z_faces[f], mechanical, environmental);
+  }
+  return r;
+}
+
+const char* name(Criterion c) {
+  switch (c) {
+    case Criterion::max_stress: return "max_stress";
+    case Criterion::max_strain: return "max_strain";
+    case Criterion::tsai_hill: return "tsai_hill";
+    case Criterion::tsai_wu: return "tsai_wu";
+    case Criterion::hashin: return "hashin";
+  }
+  return "?";
+}
+
+const char* name(Mode m) {
+  switch (m) {
+    case Mode::fibre_tension: return "fibre tension";
+    case Mode::fibre_compression: return "fibre compression";
+    case Mode::matrix_tension: return "matrix tension";
+    case Mode::matrix_compression: return "matrix compression";
+    case Mode::shear: return "shear";
+  }
+  return "?";
+}
+
+const char* name(Face f) {
+  switch (f) {
+    case Face::top: return "top";
+    case Face::middle: return "middle";
+    case Face::bottom: return "bottom";
+  }
+  return "?";
+}
+
+}  // namespace torvisk::mech
