@@ -3,12 +3,12 @@
 // mid-plane state, ply faces; then, when strengths are known, failure.
 #include <cmath>
 
+#include "mechanics/failure.h"
 #include "mechanics/laminate.h"
 
 namespace torvisk::mech {
 
 Response analyse(const Laminate& laminate, const LoadCase& load, const Options& options) {
-  (void)options;
   Response r;
   r.z = ply_faces(laminate);
   r.thickness = r.z.front() - r.z.back();
@@ -47,6 +47,33 @@ Response analyse(const Laminate& laminate, const LoadCase& load, const Options& 
     const double z_faces[3] = {p.z_top, (p.z_top + p.z_bottom) / 2.0, p.z_bottom};
     for (int f = 0; f < 3; ++f)
       r.plies[k].faces[f] = face_state(p, z_faces[f], mechanical, environmental);
+  }
+
+  r.has_failure = true;
+  for (std::size_t k = 0; k < plies.size(); ++k)
+    if (plies[k].carries && !laminate.materials[laminate.plies[k].material].strengths)
+      r.has_failure = false;
+  if (!r.has_failure) return r;
+
+  // The failure analysis sees the mid-plane state without its round-off, so
+  // a face on the mid-plane of a symmetric laminate under moments alone has
+  // no load factor rather than one of 1e16.
+  const Midplane mechanical_state = without_roundoff(mechanical, r.thickness);
+  const Midplane environmental_state = without_roundoff(environmental, r.thickness);
+  for (std::size_t k = 0; k < plies.size(); ++k) {
+    const PlySection& p = plies[k];
+    if (!p.carries) continue;
+    const Strengths strengths = resolved_strengths(laminate.materials[laminate.plies[k].material]);
+    for (FaceState& face : r.plies[k].faces)
+      face.failure =
+          evaluate(face_load(p, face.z, mechanical_state, environmental_state), strengths);
+  }
+  for (int c = 0; c < kCriteria; ++c)
+    r.first_ply[c] = first_ply_failure(static_cast<Criterion>(c), r.plies);
+  if (options.last_ply) {
+    r.last_ply.emplace();
+    for (int c = 0; c < kCriteria; ++c)
+      (*r.last_ply)[c] = last_ply_failure(static_cast<Criterion>(c), laminate, load);
   }
   return r;
 }

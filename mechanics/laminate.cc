@@ -67,8 +67,7 @@ const Material& ply_material(const Laminate& laminate, const Ply& ply, std::size
 }  // namespace
 
 std::vector<PlySection> ply_sections(const Laminate& laminate, const LoadCase& load,
-                                     const std::vector<double>& z,
-                                     const std::vector<bool>& failed) {
+                                     const std::vector<double>& z) {
   const double delta_t = load.temperature - load.cure_temperature;  // service - cure
   std::vector<PlySection> plies(laminate.plies.size());
   for (std::size_t k = 0; k < plies.size(); ++k) {
@@ -78,8 +77,8 @@ std::vector<PlySection> ply_sections(const Laminate& laminate, const LoadCase& l
     p.z_bottom = z[k + 1];
     p.T = stress_rotation(ply.angle);
     p.Te = strain_rotation(ply.angle);
-    p.carries = !ply.core && !(k < failed.size() && failed[k]);
-    if (!p.carries) continue;  // the core (or a failed ply): no stiffness, no expansion
+    p.carries = !ply.core;
+    if (!p.carries) continue;  // the core: no stiffness, no expansion
     const Material& m = ply_material(laminate, ply, k);
     const std::size_t index = static_cast<std::size_t>(ply.material);
     const double moisture = index < load.moisture.size() ? load.moisture[index] : 0.0;
@@ -92,6 +91,15 @@ std::vector<PlySection> ply_sections(const Laminate& laminate, const LoadCase& l
     p.expansional_xy = p.T.transpose() * (p.thermal_12 + p.moisture_12);
   }
   return plies;
+}
+
+void discount(PlySection& p) {
+  p.carries = false;
+  p.Q.setZero();
+  p.Qbar.setZero();
+  p.thermal_12.setZero();
+  p.moisture_12.setZero();
+  p.expansional_xy.setZero();
 }
 
 Stiffness stiffness(const std::vector<PlySection>& plies) {

@@ -32,11 +32,13 @@ struct PlySection {
   bool carries = false;                        // a structural ply that has not failed
 };
 
-/// Every ply of a laminate under one load case's environment; plies whose
-/// entry in `failed` is true (1-based index - 1) carry nothing, as the core.
+/// Every ply of a laminate under one load case's environment.
 std::vector<PlySection> ply_sections(const Laminate& laminate, const LoadCase& load,
-                                     const std::vector<double>& z,
-                                     const std::vector<bool>& failed = {});
+                                     const std::vector<double>& z);
+
+/// A failed ply loses its whole [Q]: like the core, it carries nothing and
+/// restrains nothing.
+void discount(PlySection& ply);
 
 /// [A], [B], [D] of classical laminate theory.
 struct Stiffness {
