@@ -46,7 +46,7 @@ Response analyse(const Laminate& laminate, const LoadCase& load, const Options& 
     const PlySection& p = plies[k];
     const double z_faces[3] = {p.z_top, (p.z_top + p.z_bottom) / 2.0, p.z_bottom};
     for (int f = 0; f < 3; ++f)
-      r.plies[k].faces[f] = face_state(p, z_faces[f], mechanical, environmental);
+      fill_face_state(r.plies[k].faces[f], p, z_faces[f], mechanical, environmental);
   }
 
   r.has_failure = true;
@@ -64,9 +64,13 @@ Response analyse(const Laminate& laminate, const LoadCase& load, const Options& 
     const PlySection& p = plies[k];
     if (!p.carries) continue;
     const Strengths strengths = resolved_strengths(laminate.materials[laminate.plies[k].material]);
-    for (FaceState& face : r.plies[k].faces)
+    // Failure is judged at the top and bottom faces: within a ply the stresses
+    // are linear in z, and first- and last-ply failure look only there.
+    for (Face f : {Face::top, Face::bottom}) {
+      FaceState& face = r.plies[k].faces[static_cast<int>(f)];
       face.failure =
           evaluate(face_load(p, face.z, mechanical_state, environmental_state), strengths);
+    }
   }
   for (int c = 0; c < kCriteria; ++c)
     r.first_ply[c] = first_ply_failure(static_cast<Criterion>(c), r.plies);

@@ -41,21 +41,27 @@ std::optional<double> first_root(double a, double b, double c, double lo, double
   return std::nullopt;
 }
 
-// f(sigma) = sigma.H.sigma + g.sigma, H symmetric.
+// f(sigma) = sigma.H.sigma + g.sigma with H symmetric and, in plane stress
+// on the ply axes, no coupling of tau12 to the normal stresses: the entries
+// H11, H12, H22, H66 and g1, g2 are all there is.
 struct Quadratic {
-  Mat3 H = Mat3::Zero();
-  Vec3 g = Vec3::Zero();
-  double value(const Vec3& s) const { return s.dot(H * s) + g.dot(s); }
+  double h11 = 0, h12 = 0, h22 = 0, h66 = 0, g1 = 0, g2 = 0;
+  // sigma.H.tau, the bilinear form of the quadratic part.
+  double form(const Vec3& s, const Vec3& t) const {
+    return h11 * s(0) * t(0) + h12 * (s(0) * t(1) + s(1) * t(0)) + h22 * s(1) * t(1) +
+           h66 * s(2) * t(2);
+  }
+  double linear(const Vec3& s) const { return g1 * s(0) + g2 * s(1); }
+  double value(const Vec3& s) const { return form(s, s) + linear(s); }
   // The first lambda in [lo, hi] at which f(r + lambda m) reaches 1.
   std::optional<double> crossing(const Vec3& r, const Vec3& m, double lo, double hi) const {
-    const Vec3 Hm = H * m;
-    const double a = m.dot(Hm), b = 2 * r.dot(Hm) + g.dot(m), c = value(r);
+    const double a = form(m, m), b = 2 * form(r, m) + linear(m), c = value(r);
     if (a * lo * lo + b * lo + c >= 1) return lo;
     return first_root(a, b, c - 1, lo, hi);
   }
   // The factor s on a whole state at which f(s sigma) reaches 1.
   double ratio(const Vec3& s) const {
-    return first_root(s.dot(H * s), g.dot(s), -1, 0, kInfinity).value_or(kInfinity);
+    return first_root(form(s, s), linear(s), -1, 0, kInfinity).value_or(kInfinity);
   }
 };
 
@@ -73,14 +79,22 @@ bool tension_between(double r, double m, double lo) {
   return change <= lo ? m > 0 : r >= 0;
 }
 
-// The factors > 0 at which sigma1 or sigma2 changes sign, in order, after 0.
-std::vector<double> sign_changes(const Vec3& r, const Vec3& m) {
-  std::vector<double> at = {0};
+// The factors > 0 at which sigma1 or sigma2 changes sign, in order, after 0
+// and before infinity: the ends of the pieces of the load path.
+struct Pieces {
+  double at[4];
+  int ends = 0;  // at[0] .. at[ends] bound ends pieces
+};
+Pieces pieces(const Vec3& r, const Vec3& m) {
+  Pieces p;
+  p.at[0] = 0;
+  int n = 1;
   for (int i = 0; i < 2; ++i)
-    if (m(i) != 0 && -r(i) / m(i) > 0) at.push_back(-r(i) / m(i));
-  std::sort(at.begin(), at.end());
-  at.push_back(kInfinity);
-  return at;
+    if (m(i) != 0 && -r(i) / m(i) > 0) p.at[n++] = -r(i) / m(i);
+  if (n == 3 && p.at[2] < p.at[1]) std::swap(p.at[1], p.at[2]);
+  p.at[n] = kInfinity;
+  p.ends = n;
+  return p;
 }
 
 // Limits of the maximum criteria: along (tension, compression), across, shear.
@@ -155,7 +169,10 @@ Quadratic tsai_hill_form(const Strengths& s, Signs sign) {
   const double X = sign.fibre_tension ? s.Xt : s.Xc;
   const double Y = sign.matrix_tension ? s.Yt : s.Yc;
   Quadratic f;
-  f.H << 1 / (X * X), -0.5 / (X * X), 0, -0.5 / (X * X), 1 / (Y * Y), 0, 0, 0, 1 / (s.S * s.S);
+  f.h11 = 1 / (X * X);
+  f.h12 = -0.5 / (X * X);
+  f.h22 = 1 / (Y * Y);
+  f.h66 = 1 / (s.S * s.S);
   return f;
 }
 
@@ -167,10 +184,11 @@ CriterionResult tsai_hill(const Vec3& r, const Vec3& m, const Strengths& s) {
   if (tsai_hill_form(s, signs(r)).value(r) >= 1) {
     out.LF = 0;
   } else {
-    const std::vector<double> at = sign_changes(r, m);
-    for (std::size_t i = 0; i + 1 < at.size() && !out.LF; ++i) {
-      const Signs piece = {tension_between(r(0), m(0), at[i]), tension_between(r(1), m(1), at[i])};
-      out.LF = tsai_hill_form(s, piece).crossing(r, m, at[i], at[i + 1]);
+    const Pieces path = pieces(r, m);
+    for (int i = 0; i < path.ends && !out.LF; ++i) {
+      const double lo = path.at[i], hi = path.at[i + 1];
+      const Signs piece = {tension_between(r(0), m(0), lo), tension_between(r(1), m(1), lo)};
+      out.LF = tsai_hill_form(s, piece).crossing(r, m, lo, hi);
     }
   }
   out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, s);
@@ -183,8 +201,12 @@ Quadratic tsai_wu_form(const Strengths& s) {
   const double F11 = 1 / (s.Xt * s.Xc), F22 = 1 / (s.Yt * s.Yc), F66 = 1 / (s.S * s.S);
   const double F12 = s.F12_star * std::sqrt(F11 * F22);
   Quadratic f;
-  f.H << F11, F12, 0, F12, F22, 0, 0, 0, F66;
-  f.g << 1 / s.Xt - 1 / s.Xc, 1 / s.Yt - 1 / s.Yc, 0;
+  f.h11 = F11;
+  f.h12 = F12;
+  f.h22 = F22;
+  f.h66 = F66;
+  f.g1 = 1 / s.Xt - 1 / s.Xc;
+  f.g2 = 1 / s.Yt - 1 / s.Yc;
   return f;
 }
 
@@ -207,21 +229,24 @@ CriterionResult tsai_wu(const Vec3& r, const Vec3& m, const Strengths& s) {
 // FI is the largest; it jumps where s1 or s2 changes sign.
 Quadratic hashin_fibre(const Strengths& s, bool tension) {
   Quadratic f;
-  if (tension)
-    f.H.diagonal() << 1 / (s.Xt * s.Xt), 0, 1 / (s.S * s.S);
-  else
-    f.H.diagonal() << 1 / (s.Xc * s.Xc), 0, 0;
+  if (tension) {
+    f.h11 = 1 / (s.Xt * s.Xt);
+    f.h66 = 1 / (s.S * s.S);
+  } else {
+    f.h11 = 1 / (s.Xc * s.Xc);
+  }
   return f;
 }
 
 Quadratic hashin_matrix(const Strengths& s, bool tension) {
   Quadratic f;
+  f.h66 = 1 / (s.S * s.S);
   if (tension) {
-    f.H.diagonal() << 0, 1 / (s.Yt * s.Yt), 1 / (s.S * s.S);
+    f.h22 = 1 / (s.Yt * s.Yt);
   } else {
     const double two_st = 2 * s.ST;
-    f.H.diagonal() << 0, 1 / (two_st * two_st), 1 / (s.S * s.S);
-    f.g(1) = ((s.Yc / two_st) * (s.Yc / two_st) - 1) / s.Yc;
+    f.h22 = 1 / (two_st * two_st);
+    f.g2 = ((s.Yc / two_st) * (s.Yc / two_st) - 1) / s.Yc;
   }
   return f;
 }
@@ -252,11 +277,12 @@ CriterionResult hashin(const Vec3& r, const Vec3& m, const Strengths& s) {
     out.mode = hashin_mode(f0 >= g0, start);
     return out;
   }
-  const std::vector<double> at = sign_changes(r, m);
-  for (std::size_t i = 0; i + 1 < at.size(); ++i) {
-    const Signs piece = {tension_between(r(0), m(0), at[i]), tension_between(r(1), m(1), at[i])};
-    const auto by_fibre = hashin_fibre(s, piece.fibre_tension).crossing(r, m, at[i], at[i + 1]);
-    const auto by_matrix = hashin_matrix(s, piece.matrix_tension).crossing(r, m, at[i], at[i + 1]);
+  const Pieces path = pieces(r, m);
+  for (int i = 0; i < path.ends; ++i) {
+    const double lo = path.at[i], hi = path.at[i + 1];
+    const Signs piece = {tension_between(r(0), m(0), lo), tension_between(r(1), m(1), lo)};
+    const auto by_fibre = hashin_fibre(s, piece.fibre_tension).crossing(r, m, lo, hi);
+    const auto by_matrix = hashin_matrix(s, piece.matrix_tension).crossing(r, m, lo, hi);
     if (by_fibre || by_matrix) {
       const bool fibre_first = by_fibre && (!by_matrix || *by_fibre <= *by_matrix);
       out.LF = fibre_first ? *by_fibre : *by_matrix;

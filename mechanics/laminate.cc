@@ -24,14 +24,22 @@ Mat3 reduced_stiffness(const Material& m) {
   return Q;
 }
 
-Mat3 stress_rotation(double theta_degrees) {
-  const double theta = theta_degrees * std::numbers::pi / 180.0;
-  const double c = std::cos(theta), s = std::sin(theta);
+namespace {
+
+// [T] from the cosine and sine of the ply angle.
+Mat3 rotation(double c, double s) {
   Mat3 T;
   T << c * c, s * s, 2 * c * s,
        s * s, c * c, -2 * c * s,
        -c * s, c * s, c * c - s * s;
   return T;
+}
+
+}  // namespace
+
+Mat3 stress_rotation(double theta_degrees) {
+  const double theta = theta_degrees * std::numbers::pi / 180.0;
+  return rotation(std::cos(theta), std::sin(theta));
 }
 
 Mat3 strain_rotation(double theta_degrees) {
@@ -75,20 +83,25 @@ std::vector<PlySection> ply_sections(const Laminate& laminate, const LoadCase& l
     PlySection& p = plies[k];
     p.z_top = z[k];
     p.z_bottom = z[k + 1];
-    p.T = stress_rotation(ply.angle);
-    p.Te = strain_rotation(ply.angle);
+    const double theta = ply.angle * std::numbers::pi / 180.0;
+    const double c = std::cos(theta), s = std::sin(theta);
+    p.T = rotation(c, s);
+    // T^-1 is the rotation by -theta; engineering strains rotate with T^-T.
+    const Mat3 T_inverse = rotation(c, -s);
+    p.Te = T_inverse.transpose();
     p.carries = !ply.core;
     if (!p.carries) continue;  // the core: no stiffness, no expansion
     const Material& m = ply_material(laminate, ply, k);
     const std::size_t index = static_cast<std::size_t>(ply.material);
     const double moisture = index < load.moisture.size() ? load.moisture[index] : 0.0;
     p.Q = reduced_stiffness(m);
-    const Mat3 T_inverse = stress_rotation(-ply.angle);
     p.Qbar = T_inverse * p.Q * T_inverse.transpose();
     p.thermal_12 = Vec3(m.alpha1 * delta_t, m.alpha2 * delta_t, 0);
     // Swelling coefficients are per unit moisture fraction; the case gives percent.
     p.moisture_12 = Vec3(m.beta1 * moisture / 100.0, m.beta2 * moisture / 100.0, 0);
     p.expansional_xy = p.T.transpose() * (p.thermal_12 + p.moisture_12);
+    p.thermal_stress_xy = p.Qbar * (p.T.transpose() * p.thermal_12);
+    p.moisture_stress_xy = p.Qbar * (p.T.transpose() * p.moisture_12);
   }
   return plies;
 }
@@ -100,6 +113,8 @@ void discount(PlySection& p) {
   p.thermal_12.setZero();
   p.moisture_12.setZero();
   p.expansional_xy.setZero();
+  p.thermal_stress_xy.setZero();
+  p.moisture_stress_xy.setZero();
 }
 
 Stiffness stiffness(const std::vector<PlySection>& plies) {
@@ -127,8 +142,8 @@ Compliance compliance(const Stiffness& s, double thickness) {
   Eigen::Matrix<double, 6, 6> abd;
   abd << s.A, r * s.B, r * s.B, r * r * s.D;
   const double largest = abd.cwiseAbs().maxCoeff();
-  const Eigen::FullPivLU<Eigen::Matrix<double, 6, 6>> lu(abd);
-  const double smallest_pivot = lu.matrixLU().diagonal().cwiseAbs().minCoeff();
+  const Eigen::LDLT<Eigen::Matrix<double, 6, 6>> pivoted(abd);
+  const double smallest_pivot = pivoted.vectorD().cwiseAbs().minCoeff();
   if (!(largest > 0) || !(smallest_pivot >= 1e-12 * largest)) {
     std::ostringstream message;
     message << "[[A, B], [B, D]] is singular: a pivot of " << smallest_pivot
@@ -136,12 +151,17 @@ Compliance compliance(const Stiffness& s, double thickness) {
             << " (no ply carries load in some direction)";
     throw SingularLaminate(message.str());
   }
-  const Eigen::Matrix<double, 6, 6> inverse = lu.inverse();
+  // The inverse by blocks, with [A] and D* = D - B A^-1 B both invertible
+  // once every pivot has passed:
+  //   D' = D*^-1, C' = -D' B A^-1, B' = C'^T, A' = A^-1 - A^-1 B C'.
+  const Mat3 A_inverse = s.A.inverse();
+  const Mat3 A_inverse_B = A_inverse * s.B;
+  const Mat3 D_star = s.D - s.B * A_inverse_B;
   Compliance c;
-  c.Ap = inverse.topLeftCorner<3, 3>();
-  c.Bp = r * inverse.topRightCorner<3, 3>();
-  c.Cp = r * inverse.bottomLeftCorner<3, 3>();
-  c.Dp = r * r * inverse.bottomRightCorner<3, 3>();
+  c.Dp = D_star.inverse();
+  c.Cp = -c.Dp * A_inverse_B.transpose();
+  c.Bp = -A_inverse_B * c.Dp;
+  c.Ap = A_inverse - A_inverse_B * c.Cp;
   return c;
 }
 
@@ -174,12 +194,10 @@ Resultants environmental_resultants(const std::vector<PlySection>& plies) {
   for (const PlySection& p : plies) {
     if (!p.carries) continue;
     const double zt = p.z_top, zb = p.z_bottom;
-    const Vec3 thermal = p.Qbar * (p.T.transpose() * p.thermal_12);
-    const Vec3 moisture = p.Qbar * (p.T.transpose() * p.moisture_12);
-    r.N_thermal += thermal * (zt - zb);
-    r.M_thermal += thermal * ((zt * zt - zb * zb) / 2.0);
-    r.N_moisture += moisture * (zt - zb);
-    r.M_moisture += moisture * ((zt * zt - zb * zb) / 2.0);
+    r.N_thermal += p.thermal_stress_xy * (zt - zb);
+    r.M_thermal += p.thermal_stress_xy * ((zt * zt - zb * zb) / 2.0);
+    r.N_moisture += p.moisture_stress_xy * (zt - zb);
+    r.M_moisture += p.moisture_stress_xy * ((zt * zt - zb * zb) / 2.0);
   }
   return r;
 }
@@ -203,6 +221,12 @@ Midplane without_roundoff(const Midplane& m, double thickness) {
 FaceState face_state(const PlySection& p, double z, const Midplane& mechanical,
                      const Midplane& environmental) {
   FaceState f;
+  fill_face_state(f, p, z, mechanical, environmental);
+  return f;
+}
+
+void fill_face_state(FaceState& f, const PlySection& p, double z, const Midplane& mechanical,
+                     const Midplane& environmental) {
   f.z = z;
   Split& e = f.strain_xy;
   e.mechanical = mechanical.at(z);
@@ -218,16 +242,17 @@ FaceState face_state(const PlySection& p, double z, const Midplane& mechanical,
   e12.residual = e12.environmental - e12.expansional;
   e12.total = e12.mechanical + e12.residual;
 
-  auto stresses = [](const Mat3& stiffness, const Split& strain) {
-    return Split{stiffness * strain.total, stiffness * strain.mechanical,
-                 stiffness * strain.residual, stiffness * strain.environmental,
-                 stiffness * strain.expansional};
+  auto stresses = [](Split& stress, const Mat3& stiffness, const Split& strain) {
+    stress.total.noalias() = stiffness * strain.total;
+    stress.mechanical.noalias() = stiffness * strain.mechanical;
+    stress.residual.noalias() = stiffness * strain.residual;
+    stress.environmental.noalias() = stiffness * strain.environmental;
+    stress.expansional.noalias() = stiffness * strain.expansional;
   };
-  f.stress_xy = stresses(p.Qbar, e);
-  f.stress_12 = stresses(p.Q, e12);
+  stresses(f.stress_xy, p.Qbar, e);
+  stresses(f.stress_12, p.Q, e12);
   f.measured_xy = e.mechanical + e.environmental;
   f.measured_12 = e12.mechanical + e12.environmental;
-  return f;
 }
 
 }  // namespace torvisk::mech

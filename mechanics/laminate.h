@@ -28,6 +28,8 @@ struct PlySection {
   Mat3 Te = Mat3::Identity();                  // engineering strains x-y -> 1-2
   Vec3 thermal_12 = Vec3::Zero(), moisture_12 = Vec3::Zero();  // free strains, (1, 2, 0)
   Vec3 expansional_xy = Vec3::Zero();          // thermal + moisture rotated into x-y
+  // Qbar times each free strain in x-y: the stress its full restraint would carry.
+  Vec3 thermal_stress_xy = Vec3::Zero(), moisture_stress_xy = Vec3::Zero();
   double z_top = 0, z_bottom = 0;
   bool carries = false;                        // a structural ply that has not failed
 };
@@ -76,7 +78,9 @@ Midplane midplane(const Compliance& c, const Vec3& N, const Vec3& M);
 /// under moments alone) and count as zero.
 Midplane without_roundoff(const Midplane& m, double thickness);
 
-/// The face of a ply at z: the five-way split in both axes.
+/// The face of a ply at z: the five-way split in both axes, written into `face`.
+void fill_face_state(FaceState& face, const PlySection& ply, double z,
+                     const Midplane& mechanical, const Midplane& environmental);
 FaceState face_state(const PlySection& ply, double z, const Midplane& mechanical,
                      const Midplane& environmental);
 
