@@ -256,6 +256,27 @@ Mode hashin_mode(bool fibre, Signs sign) {
   return sign.matrix_tension ? Mode::matrix_tension : Mode::matrix_compression;
 }
 
+struct Crossing {
+  std::optional<double> at;
+  bool tension = true;  // the sign of the family's stress there
+};
+
+// The first crossing of 1 by the fibre (or matrix) mode along r + lambda m.
+Crossing hashin_crossing(const Strengths& s, const Vec3& r, const Vec3& m, bool fibre) {
+  const int i = fibre ? 0 : 1;
+  const double change = m(i) != 0 && -r(i) / m(i) > 0 ? -r(i) / m(i) : kInfinity;
+  auto form = [&](bool tension) {
+    return fibre ? hashin_fibre(s, tension) : hashin_matrix(s, tension);
+  };
+  Crossing c;
+  c.tension = tension_between(r(i), m(i), 0);
+  c.at = form(c.tension).crossing(r, m, 0, change);
+  if (c.at || change == kInfinity) return c;
+  c.tension = tension_between(r(i), m(i), change);
+  c.at = form(c.tension).crossing(r, m, change, kInfinity);
+  return c;
+}
+
 CriterionResult hashin(const Vec3& r, const Vec3& m, const Strengths& s) {
   CriterionResult out;
   const Vec3 x = r + m;
@@ -277,18 +298,17 @@ CriterionResult hashin(const Vec3& r, const Vec3& m, const Strengths& s) {
     out.mode = hashin_mode(f0 >= g0, start);
     return out;
   }
-  const Pieces path = pieces(r, m);
-  for (int i = 0; i < path.ends; ++i) {
-    const double lo = path.at[i], hi = path.at[i + 1];
-    const Signs piece = {tension_between(r(0), m(0), lo), tension_between(r(1), m(1), lo)};
-    const auto by_fibre = hashin_fibre(s, piece.fibre_tension).crossing(r, m, lo, hi);
-    const auto by_matrix = hashin_matrix(s, piece.matrix_tension).crossing(r, m, lo, hi);
-    if (by_fibre || by_matrix) {
-      const bool fibre_first = by_fibre && (!by_matrix || *by_fibre <= *by_matrix);
-      out.LF = fibre_first ? *by_fibre : *by_matrix;
-      out.mode = hashin_mode(fibre_first, piece);
-      break;
-    }
+  // FI is the larger of a fibre mode, switching with the sign of sigma1, and a
+  // matrix mode, switching with the sign of sigma2: its first crossing is the
+  // earlier of theirs, each found over at most two pieces.
+  const Crossing by_fibre = hashin_crossing(s, r, m, true);
+  const Crossing by_matrix = hashin_crossing(s, r, m, false);
+  const bool fibre_first = by_fibre.at && (!by_matrix.at || *by_fibre.at <= *by_matrix.at);
+  const Crossing& first = fibre_first ? by_fibre : by_matrix;
+  if (first.at) {
+    out.LF = first.at;
+    out.mode = fibre_first ? (first.tension ? Mode::fibre_tension : Mode::fibre_compression)
+                           : (first.tension ? Mode::matrix_tension : Mode::matrix_compression);
   }
   return out;
 }
