@@ -34,6 +34,16 @@ std::string check_faces(const std::string& list) {
 }  // namespace
 
 int run(int argc, const char* const* argv) {
+  // CLI11 would take an unknown word for a stray argument; name it instead.
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string command = argv[1];
+    if (command != "analyse" && command != "analyze" && command != "report" && command != "materials" &&
+        command != "convert") {
+      complain("torvisk: unknown command '" + command + "'; the commands are analyse, report, materials, convert");
+      complain("Run 'torvisk --help' for more.");
+      return kUsage;
+    }
+  }
   CLI::App app("TORVISK: classical laminate theory for flat laminated plates.\n"
                "Without arguments, the question-and-answer session.",
                "torvisk");
