@@ -150,6 +150,20 @@ TEST(Json, SummaryLineKeepsConstantsAndLoadFactors) {
                            "hashin": {"LPF": null}}})"));
 }
 
+// The filter's line and the indented file hold the same value; names are escaped.
+TEST(Json, LineAndIndentedFileAgree) {
+  testing::WorkedCase w = testing::worked_case();
+  w.load.name = "say \"tension\"\tand \\ more\n";
+  std::ostringstream line, indented;
+  write_json_line(line, w.document(), {});
+  write_json(indented, w.document(), {});
+  const json a = json::parse(line.str());
+  EXPECT_EQ(a, json::parse(indented.str()));
+  EXPECT_EQ(a["load_cases"][0]["name"], "say \"tension\"\tand \\ more\n");
+  // A whole number stays a double when read back.
+  EXPECT_TRUE(a["load_cases"][0]["N"][0].is_number_float());
+}
+
 TEST(Json, UnitNamesOfTheInchPoundSystem) {
   testing::WorkedCase w = testing::worked_case();
   Document doc = w.document();
