@@ -55,43 +55,55 @@ int run(int argc, const char* const* argv) {
   CLI::App* analyse_cmd = app.add_subcommand(
       "analyse", "Analyse case files (TOML or JSON), the session's files, or JSON Lines from standard input");
   analyse_cmd->alias("analyze");
-  analyse_cmd->add_option("cases", a.cases, "Case files (.toml, .json); '-' reads one JSON case per line");
-  CLI::Option* laminate = analyse_cmd->add_option("--laminate", a.laminate, "A session laminate data file");
+  analyse_cmd->add_option("cases", a.cases, "Case files (.toml, .json); '-' reads one JSON case per line")
+      ->type_name("CASE");
+  CLI::Option* laminate = analyse_cmd->add_option("--laminate", a.laminate, "A session laminate data file")
+      ->type_name("F.lam");
   analyse_cmd->add_option("--loading", a.loadings, "A session loading data file (one load case each)")
-      ->needs(laminate);
+      ->needs(laminate)
+      ->type_name("F.lod");
   analyse_cmd->add_option("--strengths", a.strengths,
                           "Strengths of the session's materials: [materials.N] tables")
-      ->needs(laminate);
+      ->needs(laminate)
+      ->type_name("S.toml");
   analyse_cmd->add_option("--format", a.format, "text, json or csv (default text)")
-      ->check(CLI::IsMember({"text", "json", "csv"}));
-  analyse_cmd->add_option("-o,--output", a.output, "Write the results to FILE instead of standard output");
-  analyse_cmd->add_option("--plot", a.plot, "Draw the through-thickness stresses into FILE.svg");
+      ->check(CLI::IsMember({"text", "json", "csv"}))
+      ->type_name("FORMAT");
+  analyse_cmd->add_option("-o,--output", a.output, "Write the results to FILE instead of standard output")
+      ->type_name("FILE");
+  analyse_cmd->add_option("--plot", a.plot, "Draw the through-thickness stresses into FILE.svg")
+      ->type_name("FILE.svg");
   analyse_cmd->add_option("--faces", a.faces, "Ply faces to report: top,middle,bottom (default top,bottom)")
-      ->check(CLI::Validator(check_faces, "FACES"));
+      ->check(CLI::Validator(check_faces, ""))
+      ->type_name("FACES");
   analyse_cmd->add_option("--axes", a.axes, "12, xy or both (default both)")
-      ->check(CLI::IsMember({"12", "xy", "both"}));
+      ->check(CLI::IsMember({"12", "xy", "both"}))
+      ->type_name("AXES");
   analyse_cmd->add_flag("--last-ply", a.last_ply, "Last-ply failure by total ply discount");
   analyse_cmd->add_option("--criterion", a.criterion,
-                          "The plot's failure criterion: max_stress, max_strain, tsai_hill, tsai_wu, hashin")
-      ->check(CLI::IsMember({"max_stress", "max_strain", "tsai_hill", "tsai_wu", "hashin"}));
+                          "The failure criterion of the plot's second panel (default tsai_wu)")
+      ->check(CLI::IsMember({"max_stress", "max_strain", "tsai_hill", "tsai_wu", "hashin"}))
+      ->type_name("NAME");
   analyse_cmd->add_flag("--summary", a.summary, "JSON: only the constants and the failure load factors");
 
   ReportOptions r;
   CLI::App* report_cmd = app.add_subcommand(
       "report", "The session's report file for one load case, byte for byte");
-  report_cmd->add_option("--laminate", r.laminate, "The session laminate data file")->required();
-  report_cmd->add_option("--loading", r.loading, "The session loading data file")->required();
-  report_cmd->add_option("-o,--output", r.output, "Write the report to FILE instead of standard output");
+  report_cmd->add_option("--laminate", r.laminate, "The session laminate data file")->required()->type_name("F.lam");
+  report_cmd->add_option("--loading", r.loading, "The session loading data file")->required()->type_name("F.lod");
+  report_cmd->add_option("-o,--output", r.output, "Write the report to FILE instead of standard output")
+      ->type_name("FILE");
 
   MaterialsOptions m;
   CLI::App* materials_cmd = app.add_subcommand("materials", "The material library: names, properties, strengths");
-  materials_cmd->add_option("--units", m.units, "SI or US (default SI)")->check(CLI::IsMember({"SI", "US"}));
+  materials_cmd->add_option("--units", m.units, "SI or US (default SI)")->check(CLI::IsMember({"SI", "US"}))->type_name("UNITS");
 
   ConvertOptions c;
   std::vector<std::string> files;
   CLI::App* convert_cmd = app.add_subcommand("convert", "A session's laminate and loading files as a TOML case file");
-  convert_cmd->add_option("files", files, "F.lam [F.lod ...]")->required();
-  convert_cmd->add_option("-o,--output", c.output, "Write the case file to FILE instead of standard output");
+  convert_cmd->add_option("files", files, "The laminate file, then loading files")->required()->type_name("F.lam [F.lod ...]");
+  convert_cmd->add_option("-o,--output", c.output, "Write the case file to FILE instead of standard output")
+      ->type_name("FILE");
 
   try {
     app.parse(argc, argv);

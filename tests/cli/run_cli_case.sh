@@ -9,12 +9,13 @@
 #   setup/     files copied into the empty working directory before the run
 #   stdout     the exact expected standard output, or
 #   stdout.jq  a jq program run on the standard output (slurped: an array of
-#              every JSON value written) that must print true
+#              every JSON value written) that must print true, or
+#   stdout.raw.jq  the same on the standard output as one string (CSV, SVG)
 #   stderr     the exact expected standard error (absent: must be empty)
 #   status     the expected exit status (absent: 0)
 #   expect/    files that must exist afterwards with exactly these bytes
 set -u
-program=$1 case_dir=$2
+program=$1 case_dir=$(cd "$2" && pwd)
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -41,8 +42,12 @@ if [ "$status" != "$expected_status" ]; then
   echo "--- exit status $status, expected $expected_status"
   failed=1
 fi
-if [ -f "$case_dir/stdout.jq" ]; then
-  verdict=$(jq -s -f "$case_dir/stdout.jq" "$scratch/stdout" 2>&1)
+if [ -f "$case_dir/stdout.jq" ] || [ -f "$case_dir/stdout.raw.jq" ]; then
+  if [ -f "$case_dir/stdout.jq" ]; then
+    verdict=$(jq -s -f "$case_dir/stdout.jq" "$scratch/stdout" 2>&1)
+  else
+    verdict=$(jq -R -s -f "$case_dir/stdout.raw.jq" "$scratch/stdout" 2>&1)
+  fi
   if [ "$verdict" != "true" ]; then
     echo "--- stdout.jq says: $verdict"
     failed=1
