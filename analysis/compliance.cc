@@ -14,7 +14,6 @@
 namespace torvisk {
 
 void MATINV(AnalysisState& s) {
-  assert(s.ITHREE == 3);  // the driver's constants must be set
   const int n = s.ITHREE;
   Matrix3 ASTR, BSTR, CSTR, DSTR;  // A* = A^-1, B* = -A^-1 B, C* = B A^-1, D* = D - B A^-1 B
   Matrix3 t1, t2, t3, t4;

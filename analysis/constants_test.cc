@@ -22,7 +22,7 @@ AnalysisState& one_ply(std::unique_ptr<AnalysisState>& s, const Material& m, flo
   s = fresh_state();
   set_material(*s, 1, m);
   set_plies(*s, {{theta, 0.2f}});
-  run_laminate(*s);
+  analyse_load_case(*s);
   return *s;
 }
 
@@ -83,7 +83,7 @@ TEST(CALCENG, LaminateWithoutStiffnessGivesNaNEverywhere) {
     }
     s->NMECH(1) = 1000.0f;
     s->MMECH(3) = 5.0f;
-    run_analysis(*s);
+    analyse_load_case(*s);
     for (int i = 1; i <= 8; ++i) EXPECT_TRUE(std::isnan(s->ENGC(i))) << "ENGC " << i;
     for (int i = 1; i <= 3; ++i) {
       EXPECT_TRUE(std::isnan(s->EPS0(i))) << "EPS0 " << i;

@@ -3,9 +3,8 @@
 #include <array>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 #include "laminate/limits.h"
 
@@ -21,7 +20,7 @@ namespace {
 struct Library {
   int NLIB = 0;                                         // entries in the file
   std::array<std::array<char, 60>, kMaxLibraryEntries> LIBDESC{};  // descriptions
-  float LIBPROP[kMaxLibraryEntries][10] = {};           // (entry, property)
+  float LIBPROP[kMaxLibraryEntries][kMaterialProperties] = {};  // (entry, property)
 };
 
 std::string name_of(const Name12& name) {
@@ -33,7 +32,7 @@ void read_library(AnalysisState& s, Library& lib) {
   open_path(library_path(name_of(s.MATFILE)));
   for (int header = 1; header <= 5; ++header) read(file, "(A1)", {});
   read(file, "(21X,I2)", {&lib.NLIB});
-  if (!within(lib.NLIB, 1, kMaxLibraryEntries)) refuse_file_value(23);
+  if (!within(lib.NLIB, 1, kMaxLibraryEntries)) refuse_record();
   for (int k = 1; k <= lib.NLIB; ++k) {
     float* p = lib.LIBPROP[k - 1];
     read(file, "(A60)", {lib.LIBDESC[k - 1]});
@@ -54,23 +53,25 @@ void show_list(const Library& lib) {
 }
 
 void copy_entry(AnalysisState& s, const Library& lib, int material, int id) {
-  for (int j = 1; j <= 10; ++j) s.MATPROP(material, j) = lib.LIBPROP[id - 1][j - 1];
-}
-
-// A name the system cannot even look at (a loop of symbolic links, a folder
-// without search permission) counts as not there: the search goes on, and a
-// library found nowhere ends the run with the report naming it.
-bool present(const std::string& path) {
-  std::error_code unreadable;
-  return std::filesystem::exists(path, unreadable);
+  for (int j = 1; j <= kMaterialProperties; ++j) s.MATPROP(material, j) = lib.LIBPROP[id - 1][j - 1];
 }
 
 }  // namespace
 
+// The working folder first, then the data folder the build installs to, then
+// that folder beside the running program (bin/../share/torvisk): an
+// installation unpacked under another root than its prefix still finds its
+// own library.
 std::string library_path(const std::string& name) {
-  if (present(name)) return name;
+  if (file_exists(name)) return name;
   const std::string installed = std::string(TORVISK_DATA_DIR) + "/" + name;
-  if (present(installed)) return installed;
+  if (file_exists(installed)) return installed;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::string beside = (program.parent_path().parent_path() / "share" / "torvisk" / name).string();
+    if (file_exists(beside)) return beside;
+  }
   return name;
 }
 
@@ -115,9 +116,7 @@ void MATERLS(AnalysisState& s) {
     copy_entry(s, lib, 1, LIBSEL[0]);
   }
 
-  if (!is_no(s, s.ANSCORE)) {
-    for (int j = 1; j <= 10; ++j) s.MATPROP(s.NMAT, j) = 0.0f;
-  }
+  zero_core_material(s);
 }
 
 }  // namespace torvisk

@@ -42,7 +42,7 @@ TEST_F(MaterlsTest, DeclinedAsksOnlyTheLibraryQuestion) {
 }
 
 TEST_F(MaterlsTest, TwoDigitSelectionAndRefusalsBeyondTheList) {
-  put_file("MATLDATA.MKS", library_of(12, 12));
+  store("MATLDATA.MKS", library_of(12, 12));
   s.NMAT = 1;
   s.ANSCORE = 'n';
   const std::string out = choose("y\n\n13\n0\n12\n");
@@ -60,7 +60,7 @@ TEST_F(MaterlsTest, TwoDigitSelectionAndRefusalsBeyondTheList) {
 }
 
 TEST_F(MaterlsTest, SeveralMaterialsAndTheCoreZeroed) {
-  put_file("MATLDATA.ENG", library_of(3, 3));
+  store("MATLDATA.ENG", library_of(3, 3));
   s.NMAT = 3;
   s.ANSCORE = 'y';
   s.MATPROP(3, E1) = 7.0f;
@@ -76,55 +76,66 @@ TEST_F(MaterlsTest, SeveralMaterialsAndTheCoreZeroed) {
 }
 
 TEST_F(MaterlsTest, MoreThan25EntriesEndTheRun) {
-  put_file("MATLDATA.MKS", library_of(26, 26));
+  store("MATLDATA.MKS", library_of(26, 26));
   s.NMAT = 1;
   s.ANSCORE = 'n';
   use_string_console("y\ny\n1\n");
-  try {
-    MATERLS(s);
-    FAIL() << "read on";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(fatal_report(error),
-              "\r\nNumber out of range,\r\n File=MATLDATA.MKS, Unit=10, Record=6, Position=23\r\n"
-              " in MATERLS\r\n");
-  }
+  const RecordError error = error_of([&] { MATERLS(s); });
+  EXPECT_EQ(fatal_report(error),
+            "\r\nNumber out of range,\r\n File=MATLDATA.MKS, Unit=10, Record=6, Position=23\r\n"
+            " in MATERLS\r\n");
 }
 
 // The working directory's copy comes first, so a library beside the user's
 // files wins over the installed one.
 TEST_F(MaterlsTest, WorkingDirectoryCopyFirst) {
-  put_file("MATLDATA.MKS", library_of(1, 1));
+  store("MATLDATA.MKS", library_of(1, 1));
   EXPECT_EQ(library_path("MATLDATA.MKS"), "MATLDATA.MKS");
   EXPECT_EQ(library_path("NOSUCH.LIB"), "NOSUCH.LIB");
 }
 
-// A name the system cannot look at counts as not found: the installed copy
-// is tried next, and with none the read ends the run with its report.
-TEST_F(MaterlsTest, SymbolicLinkLoopCountsAsNotFound) {
+// On the disk, a name the system cannot look at counts as not found: the
+// installed copy is tried next, and with none the read ends the run with its
+// report (never an exception from the lookup itself).
+class LibraryOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "torvisk-lib-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+  TestUnits units_{TestUnits::disk};
+  std::filesystem::path previous_ = std::filesystem::current_path();
+  std::filesystem::path dir_;
+  std::unique_ptr<AnalysisState> state_ = fresh_state();
+  AnalysisState& s = *state_;
+};
+
+TEST_F(LibraryOnDisk, SymbolicLinkLoopCountsAsNotFound) {
   if (library_path("MATLDATA.MKS") != "MATLDATA.MKS") GTEST_SKIP() << "an installed library exists";
   std::filesystem::create_symlink("MATLDATA.MKS", dir_ / "MATLDATA.MKS");
   EXPECT_EQ(library_path("MATLDATA.MKS"), "MATLDATA.MKS");
   s.NMAT = 1;
   s.ANSCORE = 'n';
   use_string_console("y\ny\n");
-  try {
-    MATERLS(s);
-    FAIL() << "read on";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::open_failed);
-    EXPECT_EQ(error.file, "MATLDATA.MKS");
-  }
+  const RecordError error = error_of([&] { MATERLS(s); });
+  EXPECT_EQ(error.kind, RecordError::open_failed);
+  EXPECT_EQ(error.file, "MATLDATA.MKS");
 }
 
-TEST_F(MaterlsTest, WorkingFolderWithoutSearchPermissionCountsAsNotFound) {
+TEST_F(LibraryOnDisk, WorkingFolderWithoutSearchPermissionCountsAsNotFound) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser searches any folder";
   if (library_path("MATLDATA.MKS") != "MATLDATA.MKS") GTEST_SKIP() << "an installed library exists";
-  put_file("MATLDATA.MKS", library_of(1, 1));
+  put_file(dir_ / "MATLDATA.MKS", library_of(1, 1));
   std::filesystem::permissions(dir_, std::filesystem::perms::owner_read |
                                          std::filesystem::perms::owner_write);
   std::string found;
   EXPECT_NO_THROW(found = library_path("MATLDATA.MKS"));
-  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
   EXPECT_EQ(found, "MATLDATA.MKS");  // not seen: the plain name, as for a missing file
 }
 
@@ -133,15 +144,11 @@ TEST_F(MaterlsTest, MissingLibraryEndsTheRunAndCreatesNothing) {
   s.NMAT = 1;
   s.ANSCORE = 'n';
   use_string_console("y\nn\n");
-  try {
-    MATERLS(s);
-    FAIL() << "read on";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::open_failed);
-    EXPECT_EQ(error.file, "MATLDATA.ENG");
-  }
+  const RecordError error = error_of([&] { MATERLS(s); });
+  EXPECT_EQ(error.kind, RecordError::open_failed);
+  EXPECT_EQ(error.file, "MATLDATA.ENG");
   close_all();
-  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  EXPECT_TRUE(stored_names().empty());
 }
 
 // The shipped files: the same entries in the same order, the inch-pound

@@ -1,0 +1,184 @@
+// Formatted record I/O: the one facility through which every prompt, echo,
+// display, data file and report line of the program passes. A statement names
+// a unit (the console or the single file unit), a format list such as
+// "(/,A53,3E12.4)" and its items; records are fixed-column text lines. The
+// pure conversions of single fields stand apart in record/fields.h.
+//
+// This component uses no other TORVISK code.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record/fields.h"
+
+namespace torvisk {
+
+enum Unit { console, file };
+
+/// A text constant that is not a literal in the statement (one chosen from a
+/// table), or one whose declared length differs from the width of the A
+/// descriptor that writes it (a 60-character description under A50).
+struct Text {
+  std::string_view text;
+  int length = -1;  // the constant is `text` blank-padded (or cut) to this
+                    // length; -1: the width of its A descriptor
+};
+
+/// One item of a write or read statement.
+///  - text constants (string literals, Text, const std::array<char, N>) and
+///    values (char, int, float) can only be written;
+///  - variables are passed by address (char*, int*, float*) or, for character
+///    variables longer than one column, as std::array<char, N>; they are read.
+/// A plain text constant's declared length is the width of its A descriptor
+/// (its own length under a bare A). Only a literal makes a text constant, so
+/// the address of a character in a const state (const char*) matches nothing.
+class Item {
+ public:
+  enum class Kind { text, chars, char_value, int_value, real_value, int_var, real_var };
+
+  template <std::size_t N>
+  Item(const char (&text)[N]) : kind_(Kind::text), text_(text, N - 1), length_(-1) {}
+  Item(Text t) : kind_(Kind::text), text_(t.text), length_(t.length) {}
+  Item(char value) : kind_(Kind::char_value), char_(value), length_(1) {}
+  Item(char* answer) : kind_(Kind::chars), chars_(answer), length_(1) {}
+  template <std::size_t N>
+  Item(std::array<char, N>& chars) : kind_(Kind::chars), chars_(chars.data()), length_(int(N)) {}
+  template <std::size_t N>
+  Item(const std::array<char, N>& chars)
+      : kind_(Kind::text), text_(chars.data(), N), length_(int(N)) {}
+  Item(int value) : kind_(Kind::int_value), int_(value) {}
+  Item(float value) : kind_(Kind::real_value), real_(value) {}
+  Item(int* var) : kind_(Kind::int_var), int_var_(var) {}
+  Item(float* var) : kind_(Kind::real_var), real_var_(var) {}
+
+  Kind kind() const { return kind_; }
+  std::string_view text() const { return text_; }
+  int length() const { return length_; }
+  char* chars() const { return chars_; }
+  char char_value() const { return char_; }
+  int int_value() const { return int_; }
+  float real_value() const { return real_; }
+  int* int_var() const { return int_var_; }
+  float* real_var() const { return real_var_; }
+
+ private:
+  Kind kind_;
+  std::string_view text_;
+  char* chars_ = nullptr;
+  char char_ = 0;
+  int length_ = 0;
+  int int_ = 0;
+  float real_ = 0;
+  int* int_var_ = nullptr;
+  float* real_var_ = nullptr;
+};
+
+/// Writes one or more records to a unit.
+void write(Unit unit, std::string_view format, std::initializer_list<Item> items);
+/// Reads one or more records from a unit into the variables among the items.
+void read(Unit unit, std::string_view format, std::initializer_list<Item> items);
+
+/// Connects the file unit to the file named by the first blank-delimited word
+/// of `name`; all blank names a temporary file, removed on close. The file is
+/// opened when first read (read-only; a missing file is a fatal error) or first
+/// written (created or cut to empty; a file that cannot be written leaves the
+/// unit unconnected).
+void open(const std::array<char, 12>& name);
+/// Writes out what is buffered and disconnects the file unit.
+void close();
+/// The page pause: "Press Enter to Continue." and one line read and discarded.
+void pause();
+/// The program stop: closes the file unit and ends the run (exit status 0).
+[[noreturn]] void stop();
+
+/// Names the running procedure for the fatal error report's call chain while
+/// it is alive: `const Procedure here("RDMELD");`.
+class Procedure {
+ public:
+  explicit Procedure(const char* name);
+  ~Procedure();
+  Procedure(const Procedure&) = delete;
+  Procedure& operator=(const Procedure&) = delete;
+};
+
+/// A failed read or write statement. Thrown by the record layer; only the
+/// driver turns it into the fatal error report and exit status 4.
+struct RecordError {
+  enum Kind {
+    invalid_character,  // a character a numeric field does not accept
+    end_of_file,        // a read when the unit has no further record
+    not_connected,      // read or write on an unconnected file unit
+    write_refused,      // the device refused a write (a full disk)
+    out_of_range,       // a real beyond the range of single precision
+    open_failed,        // a file to read that does not exist or cannot be opened
+  };
+  Kind kind;
+  bool has_unit = true;     // false: no File/Unit/Record/Position line
+  std::string file;         // "STDIN", "STDOUT" or the file name
+  bool is_console = false;  // the unit is written as "*"
+  long record = 0;          // counted from 1 since the unit was connected; at
+                            // the end of a file, the record that was missing
+  int position = 0;         // column reached in the record: the last column of
+                            // the failing field (the comma that ended it early),
+                            // counting a short record as padded with blanks;
+                            // for a refused write the record's length; 0 when
+                            // no record was begun (end of file, open failure)
+  std::vector<std::string> chain;  // running procedure first, _MAIN last
+};
+
+/// Thrown by stop(): the normal end of the run.
+struct ProgramStop {};
+
+/// The fatal error report, exactly as written to standard error.
+std::string fatal_report(const RecordError& error);
+
+/// Closes the file unit (removing a temporary file) without reporting anything;
+/// used by the driver before it writes the fatal report.
+void close_all();
+
+/// Keyboard interrupt: installs the handler that shows ^C, closes the open
+/// file, removes a temporary file and ends with exit status 1.
+void install_interrupt_handler();
+
+// Test seams: the console backed by strings instead of the process's own
+// standard input and output.
+void use_string_console(std::string typed_lines);
+std::string take_console_output();
+void use_process_console();
+
+// Test seams: the file unit backed by named strings instead of the disk, as
+// the console is by use_string_console. A blank name's temporary file is a
+// string of its own, gone when it is closed.
+/// Disconnects the file unit; from now on it reads and writes named strings,
+/// starting with none.
+void use_string_files();
+/// Stores a named string file, as a test's prepared data file.
+void put_string_file(std::string_view name, std::string bytes);
+/// The named string files, by name.
+const std::map<std::string, std::string, std::less<>>& string_files();
+/// A string file's bytes ("" when there is none), removing it.
+std::string take_string_file(std::string_view name);
+/// Disconnects the file unit; from now on it uses the disk (the default).
+void use_disk_files();
+
+/// True when a file of this name exists: on the disk, or among the string
+/// files while they are in use.
+bool file_exists(std::string_view path);
+
+/// Connects the file unit to a file named by a path of any length (a library
+/// file in the installed data directory); otherwise exactly as open().
+void open_path(std::string_view path);
+/// A value just read from the file unit that the data model cannot hold (a
+/// count beyond its capacity): ends the run with the fatal error report
+/// "Number out of range" naming the file, the record just read and, as the
+/// position, the last column of the last field read (the refused value).
+[[noreturn]] void refuse_record();
+
+}  // namespace torvisk
