@@ -45,6 +45,7 @@ CaseError located(const std::string& path, const RecordError& error) {
       return CaseError(path, 0, "cannot open the file");
     case RecordError::not_connected:
     case RecordError::write_refused:
+    case RecordError::no_memory:
       break;
   }
   return CaseError(path, error.record, "cannot read the file");

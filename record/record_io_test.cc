@@ -703,13 +703,16 @@ TEST_F(RecordFiles, UnconnectedUnitHasNoFileLine) {
   }
 }
 
-// A writer whose file cannot be opened for writing (no such directory; an
-// existing file that may not be written, here the running test program, which
-// not even the superuser may open for writing) leaves the unit unconnected:
-// the write fails without the file and record lines.
-TEST_F(RecordFiles, WriterThatCannotOpenItsFileFindsTheUnitUnconnected) {
-  ASSERT_EQ(symlink("/proc/self/exe", "running.exe"), 0);
-  for (const char* typed : {"nodir/x.dat", "running.exe"}) {
+// A writer whose file cannot be written (no such folder; an existing file
+// that may not be written, which the superuser may write all the same)
+// leaves the unit unconnected: the write fails without the file and record
+// lines, and nothing is made.
+TEST_F(RecordFiles, WriterThatCannotWriteItsFileFindsTheUnitUnconnected) {
+  put_file("locked.dat", "kept\r\n");
+  std::filesystem::permissions("locked.dat", std::filesystem::perms::owner_read);
+  std::vector<const char*> names = {"nodir/x.dat"};
+  if (::geteuid() != 0) names.push_back("locked.dat");
+  for (const char* typed : names) {
     SCOPED_TRACE(typed);
     open(name12(typed));
     const RecordError error = error_of([&] {
@@ -722,11 +725,17 @@ TEST_F(RecordFiles, WriterThatCannotOpenItsFileFindsTheUnitUnconnected) {
     close();
   }
   EXPECT_FALSE(std::filesystem::exists("nodir"));
+  EXPECT_EQ(file_bytes("locked.dat"), "kept\r\n");
+  EXPECT_EQ(files_in_dir(), 1u);
 }
 
-TEST_F(RecordFiles, RefusedWriteIsSeenByItsStatement) {
+// The records of a file go out in one write at close; a device that refuses
+// it is reported there, naming the record of the first byte not written.
+TEST_F(RecordFiles, RefusedWriteIsReportedAtCloseForItsRecord) {
   open(name12("/dev/full"));
-  const RecordError error = error_of([&] { write(file, "(A3)", {" ab"}); });
+  write(file, "(A3)", {" ab"});
+  write(file, "(A5)", {" cdef"});
+  const RecordError error = error_of([&] { close(); });
   EXPECT_EQ(error.kind, RecordError::write_refused);
   EXPECT_EQ(fatal_report(error),
             "\r\nWrite refused by the device,\r\n"
