@@ -47,8 +47,11 @@ void read_library(AnalysisState& s, Library& lib) {
 void show_list(const Library& lib) {
   write(console, "(/,A50,A10,/)", {"        Material Description", "ID Number"});
   for (int k = 1; k <= lib.NLIB; ++k) {
+    // Read from a file: on a terminal its control bytes are shown as '?', so
+    // no escape sequence in a library file reaches the screen.
     const std::array<char, 60>& description = lib.LIBDESC[k - 1];
-    write(console, "(A50,A4,I2,A4)", {description, "    ", k, "    "});
+    const std::string shown = shown_from_file({description.data(), description.size()});
+    write(console, "(A50,A4,I2,A4)", {Text{shown, 60}, "    ", k, "    "});
   }
 }
 

@@ -94,6 +94,28 @@ TEST_F(MaterlsTest, WorkingDirectoryCopyFirst) {
   EXPECT_EQ(library_path("NOSUCH.LIB"), "NOSUCH.LIB");
 }
 
+// Descriptions come from a file: on a terminal every C0 control byte and DEL
+// is shown as '?' (an escape sequence setting the window title, a clear
+// screen); piped output keeps the bytes.
+TEST_F(MaterlsTest, DescriptionControlBytesShowAsQuestionMarksOnATerminal) {
+  const std::string hostile = " Title\x1b]0;owned\x07 \x1b[2J\x7f end";
+  std::string library = library_of(1, 1);
+  library.replace(library.find(" Entry 1"), 8, hostile);
+  s.NMAT = 1;
+  s.ANSCORE = 'n';
+  for (bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    store("MATLDATA.MKS", library);
+    use_string_console("y\n\n1\n", terminal);
+    MATERLS(s);
+    const std::string shown = take_console_output();
+    const std::string expected =
+        terminal ? "Title?]0;owned? ?[2J? end" : hostile.substr(1);
+    EXPECT_NE(shown.find("\r\n" + expected + std::string(50 - hostile.size(), ' ') + "     1    "),
+              std::string::npos);
+  }
+}
+
 // On the disk, a name the system cannot look at counts as not found: the
 // installed copy is tried next, and with none the read ends the run with its
 // report (never an exception from the lookup itself).
