@@ -282,6 +282,16 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
       r.fail(layup->line, error.what());
     }
     c.layup = text;
+    // A symmetric layup with a core and no 'C' has one natural place for it:
+    // the middle of the mirror, as "[0/±45/90/C]s" would put it.
+    const std::size_t last = text.find_last_not_of(" \t");
+    const bool mirrored = last != std::string::npos && (text[last] == 's' || text[last] == 'S');
+    const bool marked = std::any_of(parsed.begin(), parsed.end(), [](const LayupPly& p) { return p.core; });
+    if (core && !marked && mirrored) {
+      LayupPly middle;
+      middle.core = true;
+      parsed.insert(parsed.begin() + std::ptrdiff_t(parsed.size() / 2), middle);
+    }
     bool has_core = false;
     for (const LayupPly& p : parsed) {
       mech::Ply ply;
@@ -297,7 +307,7 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
       }
       c.laminate.plies.push_back(ply);
     }
-    if (core && !has_core) r.fail(core->line, "a core is given but the layup has no 'C' to place it");
+    if (core && !has_core) r.fail(core->line, "a core is given but the layup has no 'C' to place it (unmarked, only a symmetric layup puts it at the middle)");
     return;
   }
 
