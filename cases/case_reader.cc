@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -31,7 +33,8 @@ mech::Strengths resolve(const StrengthInput& input, const mech::Material& elasti
 
 std::string read_text_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw CaseError(path, 0, "cannot read the file");
+  // Say why, as the system does: a misspelt name and a locked file read differently.
+  if (!in) throw CaseError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
