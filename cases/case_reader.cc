@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -31,7 +33,8 @@ mech::Strengths resolve(const StrengthInput& input, const mech::Material& elasti
 
 std::string read_text_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw CaseError(path, 0, "cannot read the file");
+  // Say why, as the system does: a misspelt name and a locked file read differently.
+  if (!in) throw CaseError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -282,6 +285,16 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
       r.fail(layup->line, error.what());
     }
     c.layup = text;
+    // A symmetric layup with a core and no 'C' has one natural place for it:
+    // the middle of the mirror, as "[0/±45/90/C]s" would put it.
+    const std::size_t last = text.find_last_not_of(" \t");
+    const bool mirrored = last != std::string::npos && (text[last] == 's' || text[last] == 'S');
+    const bool marked = std::any_of(parsed.begin(), parsed.end(), [](const LayupPly& p) { return p.core; });
+    if (core && !marked && mirrored) {
+      LayupPly middle;
+      middle.core = true;
+      parsed.insert(parsed.begin() + std::ptrdiff_t(parsed.size() / 2), middle);
+    }
     bool has_core = false;
     for (const LayupPly& p : parsed) {
       mech::Ply ply;
@@ -297,7 +310,7 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
       }
       c.laminate.plies.push_back(ply);
     }
-    if (core && !has_core) r.fail(core->line, "a core is given but the layup has no 'C' to place it");
+    if (core && !has_core) r.fail(core->line, "a core is given but the layup has no 'C' to place it (unmarked, only a symmetric layup puts it at the middle)");
     return;
   }
 

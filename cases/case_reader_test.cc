@@ -47,6 +47,22 @@ M = [0.0, 2.5, 0.0]
 moisture = 0.25
 )";
 
+// An unmarked core of a symmetric layup sits at the middle of the mirror, so
+// "[0/90]s" with a core is "[0/90/C]s": 0, 90, core, 90, 0.
+TEST(CaseReader, UnmarkedCoreOfASymmetricLayupGoesToTheMiddle) {
+  const Case c = read_case_toml("units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\n"
+                                "layup = \"[0/90]s\"\ncore = { thickness = 0.01 }\n[[load]]\n",
+                                "c.toml");
+  ASSERT_EQ(c.laminate.plies.size(), 5u);
+  const double angles[] = {0, 90, 0, 90, 0};
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(c.laminate.plies[k].core, k == 2);
+    EXPECT_EQ(c.laminate.plies[k].angle, angles[k]);
+    EXPECT_EQ(c.laminate.plies[k].thickness, k == 2 ? 0.01 : 0.125e-3);
+  }
+}
+
 TEST(CaseReader, ReadsEveryPartOfATomlCase) {
   const Case c = read_case_toml(kPlate, "plate.toml");
   EXPECT_EQ(c.title, "quasi-isotropic plate");
@@ -188,7 +204,8 @@ const Mistake kMistakes[] = {
      "c.toml:5: the layup has a core 'C' but the laminate no core = { thickness = ... }"},
     {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n"
      "core = { thickness = 0.01 }\n",
-     "c.toml:6: a core is given but the layup has no 'C' to place it"},
+     "c.toml:6: a core is given but the layup has no 'C' to place it (unmarked, only a symmetric "
+     "layup puts it at the middle)"},
     {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\n[[laminate.ply]]\nthickness = 1e-4\n",
      "c.toml:5: the ply needs an angle"},
     {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\n[[laminate.ply]]\ncore = true\n"

@@ -35,13 +35,7 @@ Name12 header_name(const std::string& path) {
 // The report file's header and pages, as OUTPUT writes them for option 3.
 void write_report(AnalysisState& s, const std::string& path) {
   open_path(path);
-  write(file, "(A22,A12)", {" Laminate data file =", s.LAMFILE});
-  write(file, "(A22,A12)", {" Loading data file  =", s.LODFILE});
-  WRITMAT(s);
-  WRITINV(s);
-  WRITENG(s);
-  WRSTXY(s);
-  WRST12(s);
+  write_report_pages(s);
   close();
 }
 

@@ -279,7 +279,7 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
                                              : std::string()) +
                          (p + 1 < s.plies.size() ? "," : ""));
       }
-      write_wrapped(out, "    λ = " + four_digits(s.LF) + ": ply" + (s.plies.size() == 1 ? "" : "s"),
+      write_wrapped(out, "    λ = " + four_digits(s.LF) + (s.plies.size() == 1 ? ": ply" : ": plies"),
                     pieces, "     ");
     }
   }
