@@ -47,7 +47,7 @@ Value from_toml(const toml::node& node, int fallback_line) {
       Value member = from_toml(child, key_line);
       // A key's own line names it best; a header table keeps its header line.
       if (!child.is_table()) member.line = key_line;
-      v.members.emplace_back(std::string(key.str()), std::move(member));
+      v.members.push_back(Member{std::string(key.str()), std::move(member)});
     }
   } else if (const toml::array* array = node.as_array()) {
     v.kind = Value::Kind::array;
@@ -219,8 +219,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
       return &parent.items.back();
     }
     v.line = key_line_;  // a member is named by its key's line
-    parent.members.emplace_back(std::move(key_), std::move(v));
-    return &parent.members.back().second;
+    parent.members.push_back(Member{std::move(key_), std::move(v)});
+    return &parent.members.back().value;
   }
   // Line numbers advance as the parser reads; it never reads backward.
   int line_at(const char* at) {

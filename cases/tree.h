@@ -10,6 +10,8 @@
 
 namespace torvisk::cases {
 
+struct Member;
+
 struct Value {
   enum class Kind { table, array, string, number, boolean, other };
   Kind kind = Kind::table;
@@ -17,11 +19,18 @@ struct Value {
   std::string text;            // a string; for `other`, the kind's name ("date", "null")
   double number = 0;
   bool boolean = false;
-  std::vector<std::pair<std::string, Value>> members;  // a table's keys, in file order
+  std::vector<Member> members;  // a table's keys, in file order
   std::vector<Value> items;                            // an array's values
 
   /// The member of that key, or nullptr.
   const Value* find(std::string_view key) const;
+};
+
+/// One key of a table and its value. A struct of its own rather than a
+/// std::pair: a pair may not hold the still incomplete Value.
+struct Member {
+  std::string key;
+  Value value;
 };
 
 /// "a table", "an array", "a string", "a number", "true or false" ...
