@@ -429,26 +429,30 @@ float real_item(const Item& item) {
   record_io_misuse("F or E with a non-real item");
 }
 
-std::string output_field(const Descriptor& d, const Item& item) {
+// One output field, in `buffer`: kept across a statement's fields, so a
+// numeric field is formatted in place without an allocation.
+std::string_view output_field(const Descriptor& d, const Item& item, std::string& buffer) {
+  if (d.kind == Descriptor::A) return buffer = format_a(item_characters(item, d.width), d.width);
+  buffer.resize(std::size_t(std::max(d.width, 0)));
   switch (d.kind) {
-    case Descriptor::A: return format_a(item_characters(item, d.width), d.width);
-    case Descriptor::I: return format_i(integer_item(item), d.width);
-    case Descriptor::F: return format_f(real_item(item), d.width, d.decimals);
-    case Descriptor::E: return format_e(real_item(item), d.width, d.decimals);
+    case Descriptor::I: format_i(buffer.data(), integer_item(item), d.width); break;
+    case Descriptor::F: format_f(buffer.data(), real_item(item), d.width, d.decimals); break;
+    case Descriptor::E: format_e(buffer.data(), real_item(item), d.width, d.decimals); break;
     default: record_io_misuse("G is for input only");
   }
+  return buffer;
 }
 
 // The records of one write statement, each handed to `emit` as it ends.
 template <class Emit>
 void write_records(std::string_view format, std::initializer_list<Item> items, Emit emit) {
   const FormatList& list = cached_format(format);
-  std::string record;
+  std::string record, buffer;
   std::size_t column = 0;  // where the next field goes, counted from 0
   run_format(
       list, items.size(),
       [&](const Descriptor& d, std::size_t k) {
-        const std::string field = output_field(d, *(items.begin() + k));
+        const std::string_view field = output_field(d, *(items.begin() + k), buffer);
         // Columns skipped by nX become blanks only once something follows them.
         if (record.size() < column) record.resize(column, ' ');
         record.replace(column, std::min(field.size(), record.size() - column), field);

@@ -86,10 +86,15 @@ struct FormatList {
 /// Parses a format list; a malformed list is a programming error (asserts).
 FormatList parse_format(std::string_view format);
 
-// Pure field conversions, the heart of the formatter.
+// Pure field conversions, the heart of the formatter. Each field is exactly
+// w characters (none for w <= 0).
 std::string format_i(int value, int w);
 std::string format_f(float value, int w, int d);
 std::string format_e(float value, int w, int d);
+/// The same fields written to out[0..w), for the record layer: no allocation.
+int format_i(char* out, int value, int w);
+int format_f(char* out, float value, int w, int d);
+int format_e(char* out, float value, int w, int d);
 
 /// Reads a numeric field (blanks ignored, d implied decimals, every exponent
 /// form, a comma ending the field). Returns false when the field is invalid or
