@@ -1,3 +1,3 @@
 #include "driver/program.h"
 
-int main() { return torvisk::run_program(); }
+int main() { return torvisk::run_session(); }

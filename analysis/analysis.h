@@ -7,13 +7,16 @@
 // None of them reads or writes a unit or allocates; none guards a divisor:
 // a zero modulus, a laminate of only a core or a zero thickness lets IEEE
 // infinities and NaNs flow on into the results (no trap is enabled).
-// The matrix products take their dimension arguments from the constants IONE
-// and ITHREE, so the driver's constants must be set before the first call.
+// analyse_load_case runs them in that order: the one sequence the session,
+// the tests and the benchmarks share.
 #pragma once
 
-#include "driver/analysis_state.h"
+#include "state/analysis_state.h"
 
 namespace torvisk {
+
+/// The analysis of one load case: the nine steps below, in their order.
+void analyse_load_case(AnalysisState& s);
 
 /// Fills QMAT with the reduced stiffness [Q] of material m (1-2 axes).
 void FORMQ(AnalysisState& s, int m);

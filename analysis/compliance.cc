@@ -1,15 +1,12 @@
 // The partitioned inverse of the laminate stiffness [[A, B], [B, D]]:
 //   eps0 = A' N + B' M,  kappa = C' N + D' M,
 // from 3-by-3 operations alone, the 6-by-6 matrix never being formed.
-#include <cassert>
-
 #include "analysis/analysis.h"
 #include "analysis/matrix3.h"
 
 namespace torvisk {
 
 void MATINV(AnalysisState& s) {
-  assert(s.ITHREE == 3);  // the driver's constants must be set
   const int n = s.ITHREE;
   Matrix3 ASTR, BSTR, CSTR, DSTR;  // A* = A^-1, B* = -A^-1 B, C* = B A^-1, D* = D - B A^-1 B
   Matrix3 t1, t2, t3, t4;

@@ -37,7 +37,7 @@ TEST(MATINV, UncoupledLaminateInvertsEachBlockAlone) {
   set_material(*s, 1, kCarbon);
   s->ANSSYM = 'Y';
   set_plies(*s, {{0, 0.13f}, {45, 0.13f}, {-30, 0.2f}, {-30, 0.2f}, {45, 0.13f}, {0, 0.13f}});
-  run_laminate(*s);
+  analyse_load_case(*s);
   Matrix3 a_inverse, d_inverse;
   MINV3(s->AMAT.data(), a_inverse.data());
   MINV3(s->DMAT.data(), d_inverse.data());
@@ -56,7 +56,7 @@ TEST(MATINV, CrossPlyCouplingIsInvertedAsAWhole) {
   auto s = fresh_state();
   set_material(*s, 1, kCarbon);
   set_plies(*s, {{0, 0.5f}, {90, 0.5f}});
-  run_laminate(*s);
+  analyse_load_case(*s);
   ASSERT_NE(0.0f, s->BMAT(1, 1));
   expect_partitioned_inverse(*s, 1e-5);
   // C' is computed, not copied from B', yet it is B' transposed.
@@ -69,7 +69,7 @@ TEST(MATINV, RandomLaminatesGiveThePartitionedInverse) {
   std::mt19937 random(7);
   for (int trial = 0; trial < 200; ++trial) {
     auto s = random_laminate(random, 12);
-    run_laminate(*s);
+    analyse_load_case(*s);
     SCOPED_TRACE("trial " + std::to_string(trial));
     expect_partitioned_inverse(*s, 1e-5);
   }
@@ -80,7 +80,7 @@ TEST(MATINV, IsotropicPlyCompliance) {
   const float e = 70.0e9f, nu = 0.3f, t = 0.002f;
   set_material(*s, 1, Material{e, e, e / (2 * (1 + nu)), nu});
   set_plies(*s, {{30, t}});
-  run_laminate(*s);
+  analyse_load_case(*s);
   const double et = double(e) * t;
   EXPECT_NEAR(1 / et, s->APRM(1, 1), 1e-6 / et);
   EXPECT_NEAR(-nu / et, s->APRM(1, 2), 1e-6 / et);

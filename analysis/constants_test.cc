@@ -21,7 +21,7 @@ AnalysisState& one_ply(std::unique_ptr<AnalysisState>& s, const Material& m, flo
   s = fresh_state();
   set_material(*s, 1, m);
   set_plies(*s, {{theta, 0.2f}});
-  run_laminate(*s);
+  analyse_load_case(*s);
   return *s;
 }
 
@@ -56,7 +56,7 @@ TEST(CALCENG, ZeroThicknessGivesInfiniteModuli) {
   auto s = fresh_state();
   set_material(*s, 1, kCarbon);
   set_plies(*s, {{0, 0.0f}});
-  run_analysis(*s);
+  analyse_load_case(*s);
   EXPECT_EQ(0.0f, s->HTOT);
   for (int i : {1, 2, 3, 6, 7, 8}) EXPECT_TRUE(std::isinf(s->ENGC(i))) << i;
 }
@@ -66,7 +66,7 @@ TEST(CALCENG, LaminateOfOnlyACoreHasIdentityCompliance) {
   s->ANSCORE = 'Y';
   s->ICORE = 1;
   set_plies(*s, {{0, 0.5f}});
-  run_analysis(*s);
+  analyse_load_case(*s);
   // [A] = [D] = 0: MINV3 passes over every column and leaves the identity.
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(1.0f, s->APRM(i, i));
@@ -83,7 +83,7 @@ TEST(CALCENG, ZeroFibreModulusRunsThrough) {
   set_material(*s, 1, broken);
   set_plies(*s, {{0, 0.2f}});
   s->NMECH(3) = 1000.0f;
-  run_analysis(*s);
+  analyse_load_case(*s);
   EXPECT_NEAR(broken.g12, s->ENGC(3), 1e-5 * broken.g12);
   const double shear_strain = 1000.0 / (double(broken.g12) * 0.2f);
   EXPECT_NEAR(shear_strain, s->EPS0(3), 1e-5 * shear_strain);

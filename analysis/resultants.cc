@@ -8,14 +8,6 @@
 
 namespace torvisk {
 
-namespace {
-
-inline bool is_core_ply(const AnalysisState& s, int k) {
-  return !is_no(s, s.ANSCORE) && k == s.ICORE;
-}
-
-}  // namespace
-
 void CAENLD(AnalysisState& s) {
   // Work values of this step only.
   Array1<float, kMaxPlies> MFRAC;     // moisture content of the ply as a fraction

@@ -76,7 +76,7 @@ TEST(CAENLD, CorePlyTakesNoPart) {
   s->TCURE = 120;
   s->MOIST(1) = 0.5f;
   s->MOIST(2) = 40.0f;  // the core's moisture is never read
-  run_analysis(*s);
+  analyse_load_case(*s);
   for (int c = 1; c <= 2; ++c) {
     EXPECT_EQ(0.0f, s->E12EX(2, c));
     EXPECT_EQ(0.0f, s->S12EX(2, c));
@@ -100,7 +100,7 @@ TEST(CAENLD, AgreesWithRotatedExpansionStressesForRandomLaminates) {
     s->TCURE = 150;
     s->MOIST(1) = 0.8f;
     s->MOIST(2) = 1.2f;
-    run_analysis(*s);
+    analyse_load_case(*s);
     double n[3] = {}, m[3] = {}, top = 0, big_n = 0, big_m = 0;
     for (int k = 1; k <= s->NPLY; ++k) top += s->THICK(k) / 2.0;
     for (int k = 1; k <= s->NPLY; ++k) {

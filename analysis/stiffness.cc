@@ -13,12 +13,6 @@
 
 namespace torvisk {
 
-namespace {
-
-inline bool has_core(const AnalysisState& s) { return !is_no(s, s.ANSCORE); }
-
-}  // namespace
-
 void FORMQ(AnalysisState& s, int m) {
   const float e1 = s.MATPROP(m, E1);
   const float e2 = s.MATPROP(m, E2);

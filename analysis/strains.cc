@@ -1,7 +1,6 @@
 // Laminate strains and curvatures from the partitioned compliance, then the
 // strains and stresses of every ply, first in the load axes x-y, then in the
 // ply's material axes 1-2.
-#include <cassert>
 #include <cmath>
 
 #include "analysis/analysis.h"
@@ -24,40 +23,30 @@ float evaluation_distance(const AnalysisState& s, int k) {
   return centre >= lowest_upper_centre ? s.ZSURF(k) : s.ZSURF(k + 1);
 }
 
-inline bool is_core_ply(const AnalysisState& s, int k) {
-  return !is_no(s, s.ANSCORE) && k == s.ICORE;
+// Row k of a (ply, component) table set to a 3-vector.
+void set_row(Array2<float, kMaxPlies, 3>& table, int k, const Vector3& v) {
+  for (int c = 1; c <= 3; ++c) table(k, c) = v(c);
 }
 
 }  // namespace
 
 void CASTXY(AnalysisState& s) {
-  assert(s.IONE == 1 && s.ITHREE == 3);  // the driver's constants must be set
-  const int n = s.ITHREE, one = s.IONE;
   // Every load case is analysed from its loads, the strain-input flag
   // notwithstanding: no input ever supplies the strains themselves.
-  Vector3 an, ane, bm, bme, cn, cne, dm, dme;
-  MMULT(s.APRM.data(), s.NMECH.data(), n, n, one, an.data());
-  MMULT(s.APRM.data(), s.NENV.data(), n, n, one, ane.data());
-  MMULT(s.BPRM.data(), s.MMECH.data(), n, n, one, bm.data());
-  MMULT(s.BPRM.data(), s.MENV.data(), n, n, one, bme.data());
-  MMULT(s.CPRM.data(), s.NMECH.data(), n, n, one, cn.data());
-  MMULT(s.CPRM.data(), s.NENV.data(), n, n, one, cne.data());
-  MMULT(s.DPRM.data(), s.MMECH.data(), n, n, one, dm.data());
-  MMULT(s.DPRM.data(), s.MENV.data(), n, n, one, dme.data());
-  MADD(an.data(), bm.data(), n, one, s.EPS0MC.data());
-  MADD(ane.data(), bme.data(), n, one, s.EPS0EN.data());
-  MADD(s.EPS0EN.data(), s.EPS0MC.data(), n, one, s.EPS0.data());
-  MADD(cn.data(), dm.data(), n, one, s.CURVMC.data());
-  MADD(cne.data(), dme.data(), n, one, s.CURVEN.data());
-  MADD(s.CURVEN.data(), s.CURVMC.data(), n, one, s.CURV.data());
+  // eps0 = A' N + B' M and kappa = C' N + D' M, for the mechanical loads and
+  // the environmental resultants apart; the totals are environmental + mechanical.
+  s.EPS0MC = add(mul(s.APRM, s.NMECH), mul(s.BPRM, s.MMECH));
+  s.EPS0EN = add(mul(s.APRM, s.NENV), mul(s.BPRM, s.MENV));
+  s.EPS0 = add(s.EPS0EN, s.EPS0MC);
+  s.CURVMC = add(mul(s.CPRM, s.NMECH), mul(s.DPRM, s.MMECH));
+  s.CURVEN = add(mul(s.CPRM, s.NENV), mul(s.DPRM, s.MENV));
+  s.CURV = add(s.CURVEN, s.CURVMC);
 
+  // The ply strains in x-y at the ply's evaluation distance d: eps0 + d kappa.
   for (int k = 1; k <= s.NPLY; ++k) {
     const float d = evaluation_distance(s, k);
-    Vector3 bending;
-    MSCALE(s.CURVMC.data(), n, one, d, bending.data());
-    MADD(s.EPS0MC.data(), bending.data(), n, one, s.EXYMC.row(k));
-    MSCALE(s.CURVEN.data(), n, one, d, bending.data());
-    MADD(s.EPS0EN.data(), bending.data(), n, one, s.EXYEN.row(k));
+    set_row(s.EXYMC, k, add(s.EPS0MC, scale(s.CURVMC, d)));
+    set_row(s.EXYEN, k, add(s.EPS0EN, scale(s.CURVEN, d)));
   }
 }
 
@@ -99,7 +88,6 @@ void rotate_strain(const AnalysisState& s, const Matrix3& t, const float* xy, fl
 }  // namespace
 
 void CAST12(AnalysisState& s) {
-  assert(s.IONE == 1 && s.ITHREE == 3);  // the driver's constants must be set
   const int n = s.ITHREE, one = s.IONE;
   Matrix3 TMAT;
   for (int k = 1; k <= s.NPLY; ++k) {

@@ -33,7 +33,7 @@ std::unique_ptr<AnalysisState> symmetric_laminate(const std::vector<Ply>& plies)
 TEST(CASTXY, FourPliesOfAnEighthAreEvaluatedAtTheirOuterFaces) {
   auto s = symmetric_laminate({{0, 0.125f}, {90, 0.125f}, {90, 0.125f}, {0, 0.125f}});
   s->MMECH(1) = 10.0f;
-  run_analysis(*s);
+  analyse_load_case(*s);
   const float expected[4] = {0.25f, 0.125f, -0.125f, -0.25f};
   for (int k = 1; k <= 4; ++k)
     for (int c = 1; c <= 3; ++c)
@@ -43,7 +43,7 @@ TEST(CASTXY, FourPliesOfAnEighthAreEvaluatedAtTheirOuterFaces) {
 TEST(CASTXY, MiddlePlyOfAnOddSymmetricLaminateIsEvaluatedAtItsUpperFace) {
   auto s = symmetric_laminate({{0, 0.1f}, {45, 0.1f}, {0, 0.1f}});
   s->MMECH(1) = 10.0f;
-  run_analysis(*s);
+  analyse_load_case(*s);
   for (int c = 1; c <= 3; ++c) EXPECT_EQ(s->ZSURF(2) * s->CURVMC(c), s->EXYMC(2, c));
   EXPECT_GT(s->ZSURF(2), 0.0f);
 }
@@ -54,7 +54,7 @@ TEST(CASTXY, MiddlePlyOfAnOddSymmetricLaminateIsEvaluatedAtItsUpperFace) {
 TEST(CASTXY, MiddlePlyWhoseCentreRoundsBelowTheMidPlaneStaysOnItsUpperFace) {
   auto s = symmetric_laminate({{0, 0.1f}, {45, 0.2f}, {0, 0.1f}});
   s->MMECH(1) = 10.0f;
-  run_analysis(*s);
+  analyse_load_case(*s);
   const float centre = (s->ZSURF(2) + s->ZSURF(3)) / 2.0f;
   ASSERT_LT(centre, 0.0f);
   ASSERT_GT(centre, -1.0E-4f * s->HTOT);
@@ -90,7 +90,7 @@ TEST(CASTXY, PureBendingGivesMirroredPliesOppositeStrains) {
     auto s = symmetric_laminate(plies);
     s->NMAT = 2;
     s->MMECH(1) = 25.0f;
-    run_analysis(*s);
+    analyse_load_case(*s);
     SCOPED_TRACE("trial " + std::to_string(trial));
     expect_mirrored_bending(*s);
   }
@@ -106,7 +106,7 @@ TEST(CASTXY, FiftyPliesWithRoundOffOnTheMidPlaneFace) {
     auto s = symmetric_laminate(mirrored(half));
     s->MMECH(1) = 5.0f;
     s->MMECH(3) = 2.0f;
-    run_analysis(*s);
+    analyse_load_case(*s);
     SCOPED_TRACE(t);
     ASSERT_NE(0.0f, s->ZSURF(26));  // -6.7E-8 for 0.005, +2.2E-8 for 0.003
     ASSERT_LT(std::fabs(s->ZSURF(26)), 1e-6f * t * 50);
@@ -128,7 +128,7 @@ TEST(CASTXY, SymmetricLaminateUnderInPlaneLoadsDoesNotBend) {
   s->NMECH(1) = 1000.0f;
   s->NMECH(2) = -300.0f;
   s->NMECH(3) = 150.0f;
-  run_analysis(*s);
+  analyse_load_case(*s);
   for (int c = 1; c <= 3; ++c) {
     EXPECT_EQ(0.0f, s->CURV(c));
     for (int k = 1; k <= s->NPLY; ++k) EXPECT_EQ(s->EPS0(c), s->EXYMC(k, c));
@@ -142,7 +142,7 @@ TEST(CASTXY, WithoutEnvironmentTheTotalsAreTheMechanicalParts) {
   s->NMECH(1) = 500.0f;
   s->MMECH(2) = 3.0f;
   s->TSERV = s->TCURE = 80.0f;
-  run_analysis(*s);
+  analyse_load_case(*s);
   for (int c = 1; c <= 3; ++c) {
     EXPECT_EQ(0.0f, s->EPS0EN(c));
     EXPECT_EQ(0.0f, s->CURVEN(c));
@@ -165,8 +165,8 @@ TEST(CASTXY, StrainInputFlagStillAnalysesTheLoads) {
   }
   with_flag->ANSSTRN = 'Y';
   for (int c = 1; c <= 3; ++c) with_flag->EPS0(c) = with_flag->CURV(c) = 99.0f;
-  run_analysis(*with_flag);
-  run_analysis(*without);
+  analyse_load_case(*with_flag);
+  analyse_load_case(*without);
   for (int c = 1; c <= 3; ++c) {
     EXPECT_EQ(without->EPS0(c), with_flag->EPS0(c));
     EXPECT_EQ(without->CURV(c), with_flag->CURV(c));
@@ -234,7 +234,7 @@ TEST(CAST12, NoEnvironmentLeavesOnlyMechanicalValues) {
   set_plies(*s, {{30, 0.2f}, {-60, 0.2f}});
   s->NMECH(1) = 700.0f;
   s->MMECH(3) = 1.5f;
-  run_analysis(*s);
+  analyse_load_case(*s);
   for (int k = 1; k <= 2; ++k)
     for (int c = 1; c <= 3; ++c) {
       EXPECT_EQ(0.0f, s->E12EN(k, c));
@@ -254,7 +254,7 @@ TEST(CAST12, SinglePlyUnderTemperatureAloneHasNoResidualStress) {
     s->TSERV = 20.0f;
     s->TCURE = 177.0f;
     s->MOIST(1) = 0.7f;
-    run_analysis(*s);
+    analyse_load_case(*s);
     SCOPED_TRACE(theta);
     const double strain = std::fabs(s->E12EX(1, 2));
     const double stress = std::fabs(s->S12EX(1, 2));
@@ -279,7 +279,7 @@ TEST(CAST12, CorePlyCarriesNoStress) {
   s->MMECH(1) = 20.0f;
   s->TSERV = 20.0f;
   s->TCURE = 120.0f;
-  run_analysis(*s);
+  analyse_load_case(*s);
   EXPECT_NE(0.0f, s->E12TT(2, 1));  // its strains are reported as for any ply
   for (int c = 1; c <= 3; ++c) {
     EXPECT_EQ(s->E12EN(2, c), s->E12RS(2, c));
@@ -310,7 +310,7 @@ std::unique_ptr<AnalysisState> random_case(std::mt19937& random, bool symmetric,
     s->MOIST(1) = 0.6f;
     s->MOIST(2) = 1.1f;
   }
-  run_analysis(*s);
+  analyse_load_case(*s);
   return s;
 }
 

@@ -28,10 +28,9 @@ struct Ply {
   int mat = 1;
 };
 
-/// A fresh state with the driver's constants set, as MAIN sets them.
+/// A fresh state, its answers those of a nonsymmetric laminate without a core.
 inline std::unique_ptr<AnalysisState> fresh_state() {
   auto s = std::make_unique<AnalysisState>();
-  set_constants(*s);
   s->ANSSYM = 'N';
   s->ANSCORE = 'N';
   s->ANSSTRN = 'N';
@@ -76,23 +75,6 @@ inline std::unique_ptr<AnalysisState> random_laminate(std::mt19937& random, int 
   return s;
 }
 
-/// The laminate steps of a load case: stiffness, compliance, constants.
-inline void run_laminate(AnalysisState& s) {
-  USUBN(s);
-  HSUMS(s);
-  CALCMAT(s);
-  ZEROMAT(s);
-  MATINV(s);
-  CALCENG(s);
-}
-
-/// The whole analysis of a load case.
-inline void run_analysis(AnalysisState& s) {
-  run_laminate(s);
-  CAENLD(s);
-  CASTXY(s);
-  CAST12(s);
-}
 
 // ---- Independent double-precision model --------------------------------
 
@@ -159,7 +141,7 @@ inline Abd reference_abd(const AnalysisState& s) {
   double top = total / 2;
   for (int k = 1; k <= s.NPLY; ++k) {
     const double bottom = top - s.THICK(k);
-    const bool core = !is_no(s, s.ANSCORE) && k == s.ICORE;
+    const bool core = has_core(s) && k == s.ICORE;
     if (!core) {
       const int m = s.MATNO(k);
       const M3 q = reduced_stiffness(s.MATPROP(m, E1), s.MATPROP(m, E2), s.MATPROP(m, G12),

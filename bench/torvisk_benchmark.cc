@@ -1,17 +1,17 @@
 // Speed of the parts an engineer waits for: the whole analysis of a 50-ply
 // laminate, the formatter's fields, and the report of that laminate written
-// to the screen. Run: build/torvisk_benchmark (built when Google Benchmark is
-// installed; Debian package libbenchmark-dev).
+// to the screen. Build with -DTORVISK_BENCHMARKS=ON (Google Benchmark, Debian
+// package libbenchmark-dev), run build/bench/torvisk_benchmark.
 #include <benchmark/benchmark.h>
 
 #include <iterator>
 #include <memory>
 
 #include "analysis/analysis.h"
-#include "analysis/test_laminate.h"
-#include "driver/analysis_state.h"
-#include "driver/record_io.h"
+#include "record/fields.h"
+#include "record/record_io.h"
 #include "report/report.h"
+#include "state/analysis_state.h"
 
 namespace torvisk {
 namespace {
@@ -19,13 +19,12 @@ namespace {
 // A 50-ply carbon/epoxy laminate of four orientations under loads, heat and moisture.
 std::unique_ptr<AnalysisState> fifty_ply_laminate() {
   auto s = std::make_unique<AnalysisState>();
-  set_constants(*s);
   s->ANSSYM = 'N';
   s->ANSCORE = 'N';
   s->ANSSTRN = 'N';
   s->NMAT = 1;
-  const float props[10] = {181.0e9f, 10.3e9f, 7.17e9f, 0.28f, 0.02e-6f, 22.5e-6f, 0.0f, 0.6f, 0.0f, 0.125e-3f};
-  for (int j = 1; j <= 10; ++j) s->MATPROP(1, j) = props[j - 1];
+  const float props[kMaterialProperties] = {181.0e9f, 10.3e9f, 7.17e9f, 0.28f, 0.02e-6f, 22.5e-6f, 0.0f, 0.6f, 0.0f, 0.125e-3f};
+  for (int j = 1; j <= kMaterialProperties; ++j) s->MATPROP(1, j) = props[j - 1];
   s->NPLY = 50;
   const float angles[4] = {0.0f, 45.0f, -45.0f, 90.0f};
   for (int k = 1; k <= 50; ++k) {
@@ -42,13 +41,10 @@ std::unique_ptr<AnalysisState> fifty_ply_laminate() {
   return s;
 }
 
-// The analysis steps of a load case, in the driver's order.
-void analyse(AnalysisState& s) { testing::run_analysis(s); }
-
 void BM_AnalysisOfFiftyPlies(benchmark::State& state) {
   auto s = fifty_ply_laminate();
   for (auto _ : state) {
-    analyse(*s);
+    analyse_load_case(*s);
     benchmark::DoNotOptimize(s->S12TT(50, 3));
   }
 }
@@ -104,7 +100,7 @@ BENCHMARK(BM_FormatF7_2IntoBuffer);
 void BM_ReadG20_10(benchmark::State& state) {
   float v = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(parse_real("       -0.12345E+05", 10, &v));
+    benchmark::DoNotOptimize(read_real_field("       -0.12345E+05", 10, &v));
   }
 }
 BENCHMARK(BM_ReadG20_10);
@@ -112,7 +108,7 @@ BENCHMARK(BM_ReadG20_10);
 // The five screen pages of the 50-ply laminate: every pause answered.
 void BM_ScreenReportOfFiftyPlies(benchmark::State& state) {
   auto s = fifty_ply_laminate();
-  analyse(*s);
+  analyse_load_case(*s);
   std::string answers(60, '\n');
   for (auto _ : state) {
     use_string_console(answers);

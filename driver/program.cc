@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "analysis/analysis.h"
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 #include "loading/loading.h"
 #include "report/report.h"
 
 namespace torvisk {
 
-void INTRO(AnalysisState&) {
+void INTRO(const AnalysisState&) {
   const Procedure here("INTRO");
   write(console, "(/,/,A54)", {" "});
   write(console, "(A54)", {"     "});
@@ -36,7 +36,6 @@ void KEEPON(AnalysisState& s) {
 }
 
 void MAIN(AnalysisState& s) {
-  set_constants(s);
   INTRO(s);
   KEEPON(s);
   // Laminate definition, once per run.
@@ -52,15 +51,7 @@ void MAIN(AnalysisState& s) {
     VERILOD(s);
     LODWRIT(s);
     KEEPON(s);
-    USUBN(s);
-    HSUMS(s);
-    CALCMAT(s);
-    ZEROMAT(s);
-    MATINV(s);
-    CALCENG(s);
-    CAENLD(s);
-    CASTXY(s);
-    CAST12(s);
+    analyse_load_case(s);
     OUTPUT(s);
     write(console, "(/,/,/,A51,/)", {" Do you wish to consider additional load cases?"});
     read(console, "(A1)", {&s.ANSMORE});
@@ -68,10 +59,11 @@ void MAIN(AnalysisState& s) {
   }
 }
 
-int run_program() {
+int run_session() {
   install_interrupt_handler();
   // The state is large and lives for the whole run; value-initialised, every
-  // number starts as 0 and every character as a zero byte.
+  // number starts as 0 and every character as a zero byte, the constants
+  // apart.
   auto state = std::make_unique<AnalysisState>();
   try {
     const Procedure here("_MAIN");

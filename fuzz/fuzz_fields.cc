@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "driver/record_io.h"
+#include "record/fields.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int d = data[0] % 12;
   const std::string_view field(reinterpret_cast<const char*>(data + 1), size - 1);
   float value = 0;
-  if (torvisk::parse_real(field, d, &value)) {
+  if (torvisk::read_real_field(field, d, &value) == torvisk::FieldStatus::ok) {
     static const int widths[][2] = {{6, 2}, {6, 3}, {7, 2}, {8, 2}};
     for (const auto& wd : widths)
       if (torvisk::format_f(value, wd[0], wd[1]).size() != std::size_t(wd[0])) std::abort();
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (torvisk::format_e(value, wd[0], wd[1]).size() != std::size_t(wd[0])) std::abort();
   }
   int n = 0;
-  if (torvisk::parse_int(field, &n)) {
+  if (torvisk::read_int_field(field, &n) == torvisk::FieldStatus::ok) {
     for (int w = 1; w <= 3; ++w)
       if (torvisk::format_i(n, w).size() != std::size_t(w)) std::abort();
   }

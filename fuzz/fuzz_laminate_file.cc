@@ -3,15 +3,15 @@
 // and show every report page on the screen, so the reader's limits, the
 // analysis on whatever values the file holds (zeros, huge exponents, NaN
 // producing divisors) and the report formatting all run on fuzzed data.
-// A run must end only through the program stop or the fatal error report.
+// A run must end only through the program stop or the fatal error report
+// (run with -close_fd_mask=2: every refused file writes that report).
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
 #include <string>
 
-#include "driver/analysis_state.h"
 #include "driver/program.h"
-#include "driver/record_io.h"
+#include "record/record_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
@@ -34,14 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   answers.append(400, '\n');  // every pause and question answered yes
   answers += "n\n";
   torvisk::use_string_console(answers);
-  auto state = std::make_unique<torvisk::AnalysisState>();
-  try {
-    const torvisk::Procedure here("_MAIN");
-    torvisk::MAIN(*state);
-  } catch (const torvisk::ProgramStop&) {
-  } catch (const torvisk::RecordError&) {
-    torvisk::close_all();
-  }
+  const int status = torvisk::run_session();
+  if (status != 0 && status != 4) std::abort();
   torvisk::take_console_output();
   return 0;
 }

@@ -1,5 +1,5 @@
 // LAMQUIZ: the laminate-wide questions, then the material and layup steps.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 #include "laminate/limits.h"
 
@@ -12,7 +12,7 @@ namespace {
 void ask_material_count(AnalysisState& s) {
   for (;;) {
     write(console, "(/,A53)", {" How many different ply materials, e.g. carbon/epoxy"});
-    if (is_no(s, s.ANSCORE)) {
+    if (!has_core(s)) {
       write(console, "(A53,/)", {" or fiberglass (up to 10 max) are in the laminate?"});
     } else {
       write(console, "(A53)", {" or fiberglass (up to 10 max) are in the laminate?"});
@@ -39,17 +39,17 @@ void LAMQUIZ(AnalysisState& s) {
 
   write(console, "(/,A53,/)", {" Is this laminate symmetric about the midplane? (Y/N)"});
   read(console, "(A1)", {&s.ANSSYM});
-  write(console, "(/,A53,/)", {is_no(s, s.ANSSYM) ? " The laminate is not symmetric."
-                                                   : " The laminate is symmetric."});
+  write(console, "(/,A53,/)", {is_no(s, s.ANSSYM) ? Item(" The laminate is not symmetric.")
+                                                   : Item(" The laminate is symmetric.")});
 
   write(console, "(/,A53,/)", {" Does the laminate have a nonstructural core ply ?"});
   read(console, "(A1)", {&s.ANSCORE});
-  write(console, "(/,A53,/)", {is_no(s, s.ANSCORE) ? " The laminate does not have a core ply."
-                                                    : " The laminate has a core ply."});
+  write(console, "(/,A53,/)", {!has_core(s) ? Item(" The laminate does not have a core ply.")
+                                              : Item(" The laminate has a core ply.")});
 
   ask_material_count(s);
   write(console, "(/,/,A18,I1,A25,/)", {" The laminate has", s.NMAT, " different ply materials."});
-  if (!is_no(s, s.ANSCORE)) s.NMAT = s.NMAT + 1;
+  if (has_core(s)) s.NMAT = s.NMAT + 1;
 
   MATERLS(s);
   RDMACN(s);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/analysis_state.h"
+#include "state/analysis_state.h"
 
 namespace torvisk {
 
@@ -35,7 +35,7 @@ void read_laminate_file(AnalysisState& s, std::string_view path);
 void LAMWRIT(AnalysisState& s);
 /// The picture of the laminate: material lines, then the plies, boxed up to
 /// 8 plies, compact from 9.
-void VERILAM(AnalysisState& s);
+void VERILAM(const AnalysisState& s);
 
 /// The file a library name opens: the working directory's copy when there is
 /// one, else the copy installed with the program, else the plain name (whose

@@ -1,7 +1,7 @@
 // VERILAM: the picture of the laminate, for the user to check before the
 // loading is entered. Every record of the ply picture is 75 characters, the
 // first of them the line-control blank.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 
 namespace torvisk {
@@ -13,7 +13,7 @@ void star_row() {
                                "************************"});
 }
 
-void material_lines(AnalysisState& s) {
+void material_lines(const AnalysisState& s) {
   if (npmat(s) >= 2) {
     for (int i = 1; i <= npmat(s); ++i) {
       write(console, "(A8,I1,A9,E8.3,A8,E8.3,A9,E8.3,A10,F6.3)",
@@ -27,10 +27,8 @@ void material_lines(AnalysisState& s) {
   }
 }
 
-bool is_core_ply(const AnalysisState& s, int k) { return !is_no(s, s.ANSCORE) && k == s.ICORE; }
-
 // Up to 8 plies: one framed line per ply, a star row under each.
-void boxed_line(AnalysisState& s, int k) {
+void boxed_line(const AnalysisState& s, int k) {
   const bool several = npmat(s) >= 2;
   if (several && is_core_ply(s, k)) {
     write(console, "(A12,I2,A18,E12.4,A31)",
@@ -52,7 +50,7 @@ void boxed_line(AnalysisState& s, int k) {
 
 // From 9 plies: two plies a pass, the odd ply's text at the left, the even
 // ply's at the right, stars filling the rest.
-void left_line(AnalysisState& s, int k) {
+void left_line(const AnalysisState& s, int k) {
   const bool several = npmat(s) >= 2;
   if (several && is_core_ply(s, k)) {
     write(console, "(A5,I2,A14,E12.4,A42)",
@@ -70,7 +68,7 @@ void left_line(AnalysisState& s, int k) {
   }
 }
 
-void right_line(AnalysisState& s, int k) {
+void right_line(const AnalysisState& s, int k) {
   const bool several = npmat(s) >= 2;
   if (several && is_core_ply(s, k)) {
     write(console, "(A35,I2,A14,E12.4,A12)",
@@ -90,7 +88,7 @@ void right_line(AnalysisState& s, int k) {
 
 }  // namespace
 
-void VERILAM(AnalysisState& s) {
+void VERILAM(const AnalysisState& s) {
   const Procedure here("VERILAM");
   write(console, "(/,/,/,/,/,/,/,/,/,/,/,/,/,A36,/)", {" The laminate should look like this:"});
   material_lines(s);

@@ -2,7 +2,7 @@
 // every value; the reader skips the labels by column count and never looks at
 // them. Records: flags, material count, ten records per material, ply count,
 // core ply (or a blank record), two heading records, one record per ply.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 #include "laminate/limits.h"
 
@@ -11,12 +11,10 @@ namespace torvisk {
 namespace {
 
 // The labels of MATPROP(m, 1..10), 12 columns each.
-constexpr const char* kPropertyLabel[10] = {
+constexpr const char* kPropertyLabel[kMaterialProperties] = {
     " :   Esub1=", " :   Esub2=", " :  Gsub12=", " : NUsub12=", " :  Alpha1=",
     " :  Alpha2=", " :   Beta1=", " :   Beta2=", " :   temp1=", " :   thick=",
 };
-
-bool is_core_ply(const AnalysisState& s, int k) { return !is_no(s, s.ANSCORE) && k == s.ICORE; }
 
 }  // namespace
 
@@ -32,19 +30,19 @@ void LAMREAD(AnalysisState& s) {
 
 void read_laminate_records(AnalysisState& s) {
   read(file, "(16X,A1,14X,A1)", {&s.ANSSYM, &s.ANSCORE});
-  const bool core = !is_no(s, s.ANSCORE);
+  const bool core = has_core(s);
   if (core) {
     read(file, "(41X,I3)", {&s.NMAT});
   } else {
     read(file, "(25X,I3)", {&s.NMAT});
   }
-  if (!within(s.NMAT, 1, kMaxMaterials)) refuse_file_value(core ? 44 : 28);
+  if (!within(s.NMAT, 1, kMaxMaterials)) refuse_record();
   for (int m = 1; m <= s.NMAT; ++m) {
-    for (int j = 1; j <= 10; ++j) read(file, "(27X,E12.4)", {&s.MATPROP(m, j)});
+    for (int j = 1; j <= kMaterialProperties; ++j) read(file, "(27X,E12.4)", {&s.MATPROP(m, j)});
   }
 
   read(file, "(22X,I3)", {&s.NPLY});
-  if (!within(s.NPLY, 1, kMaxPlies)) refuse_file_value(25);
+  if (!within(s.NPLY, 1, kMaxPlies)) refuse_record();
   // Without a core ICORE keeps its zero from program start.
   if (core) {
     read(file, "(16X,I3)", {&s.ICORE});
@@ -62,7 +60,7 @@ void read_laminate_records(AnalysisState& s) {
     } else {
       read(file, "(16X,F8.2,7X,E12.4,6X,I3)", {&s.THETA(k), &s.THICK(k), &s.MATNO(k)});
     }
-    if (!within(s.MATNO(k), 1, s.NMAT)) refuse_file_value(52);
+    if (!within(s.MATNO(k), 1, s.NMAT)) refuse_record();
   }
 }
 
@@ -84,19 +82,19 @@ void LAMWRIT(AnalysisState& s) {
   read(console, "(A12)", {s.LAMFILE});
   open(s.LAMFILE);
 
-  const bool core = !is_no(s, s.ANSCORE);
-  write(file, "(A16,A1,A14,A1)", {"   Symmetric? =", &s.ANSSYM, "      Core? =", &s.ANSCORE});
+  const bool core = has_core(s);
+  write(file, "(A16,A1,A14,A1)", {"   Symmetric? =", s.ANSSYM, "      Core? =", s.ANSCORE});
   if (core) {
     write(file, "(A41,I3)", {"   Number of Materials (includes core) =", s.NMAT});
   } else {
     write(file, "(A25,I3)", {"   Number of Materials =", s.NMAT});
   }
   for (int m = 1; m <= s.NMAT; ++m) {
-    for (int j = 1; j <= 10; ++j) {
+    for (int j = 1; j <= kMaterialProperties; ++j) {
       if (core && m == s.NMAT) {
-        write(file, "(A15,A12,E12.4)", {" Core Material", kPropertyLabel[j - 1], s.MATPROP(m, j)});
+        write(file, "(A15,A12,E12.4)", {" Core Material", Text{kPropertyLabel[j - 1]}, s.MATPROP(m, j)});
       } else {
-        write(file, "(A12,I3,A12,E12.4)", {" Material #", m, kPropertyLabel[j - 1], s.MATPROP(m, j)});
+        write(file, "(A12,I3,A12,E12.4)", {" Material #", m, Text{kPropertyLabel[j - 1]}, s.MATPROP(m, j)});
       }
     }
   }

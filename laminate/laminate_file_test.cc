@@ -46,7 +46,7 @@ TEST_F(LaminateFileTest, WritesEveryColumnWithACore) {
   EXPECT_EQ(out, kEmpty + row(" Do you wish to save the laminate parameters for", 48) +
                      row(" faster and easier input of data ? (Y/N)", 48) + kEmpty + kEmpty +
                      row(" What would you like to call the output file?", 48) + kEmpty);
-  EXPECT_EQ(file_bytes("lam.dat"),
+  EXPECT_EQ(stored("lam.dat"),
             records({
                 "   Symmetric? = Y      Core? = y",
                 "   Number of Materials (includes core) =   2",
@@ -91,7 +91,7 @@ TEST_F(LaminateFileTest, WithoutACoreTheShortLabelAndABlankRecord) {
   s.THICK(1) = 0.005f;
   s.MATNO(1) = 1;
   save("y\n  short.lam  ignored\n");  // the first word of the 12 columns
-  EXPECT_EQ(file_bytes("short.lam"),
+  EXPECT_EQ(stored("short.lam"),
             records({
                 "   Symmetric? =        Core? = n",
                 "   Number of Materials =   1",
@@ -117,7 +117,7 @@ TEST_F(LaminateFileTest, NoSaveWritesNothing) {
   symmetric_with_core();
   const std::string out = save("n\n");
   EXPECT_EQ(count(out, "call the output file"), 0);
-  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  EXPECT_TRUE(stored_names().empty());
 }
 
 TEST_F(LaminateFileTest, ReadFromFileIsNotOfferedForSaving) {
@@ -138,8 +138,6 @@ TEST_F(LaminateFileTest, RoundTripWithACore) {
 
   auto fresh_state = std::make_unique<AnalysisState>();
   AnalysisState& fresh = *fresh_state;
-  fresh.NO_UC = 'N';
-  fresh.NO_LC = 'n';
   fresh.ANSFILE = 'y';
   use_string_console("lam.dat\n");
   LAMREAD(fresh);
@@ -181,8 +179,6 @@ TEST_F(LaminateFileTest, RoundTripWithoutACoreKeepsICOREZero) {
   s.MATNO(2) = 1;
   save("y\nab.lam\n");
   *state_ = AnalysisState{};  // a new run
-  s.NO_UC = 'N';
-  s.NO_LC = 'n';
   read_back("ab.lam");
   EXPECT_EQ(s.ANSCORE, 'N');
   EXPECT_EQ(s.NMAT, 2);
@@ -223,35 +219,27 @@ class OversizedFile : public LaminateFileTest, public ::testing::WithParamInterf
 
 TEST_P(OversizedFile, EndsTheRunNamingTheFileAndRecord) {
   const OversizedCase& c = GetParam();
-  put_file("big.lam", c.bytes);
+  store("big.lam", c.bytes);
   s.ANSFILE = 'y';
   use_string_console("big.lam\n");
-  try {
-    LAMREAD(s);
-    FAIL() << "read on";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::out_of_range);
-    EXPECT_EQ(error.file, "big.lam");
-    EXPECT_EQ(error.record, c.record);
-    EXPECT_EQ(error.position, c.position);
-  }
+  const RecordError error = error_of([&] { LAMREAD(s); });
+  EXPECT_EQ(error.kind, RecordError::out_of_range);
+  EXPECT_EQ(error.file, "big.lam");
+  EXPECT_EQ(error.record, c.record);
+  EXPECT_EQ(error.position, c.position);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, OversizedFile, ::testing::ValuesIn(kOversized),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LaminateFileTest, OversizedReport) {
-  put_file("big.lam", kOversized[0].bytes);
+  store("big.lam", kOversized[0].bytes);
   s.ANSFILE = 'y';
   use_string_console("big.lam\n");
-  try {
-    LAMREAD(s);
-    FAIL() << "read on";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(fatal_report(error),
-              "\r\nNumber out of range,\r\n File=big.lam, Unit=10, Record=2, Position=28\r\n"
-              " in LAMREAD\r\n");
-  }
+  const RecordError error = error_of([&] { LAMREAD(s); });
+  EXPECT_EQ(fatal_report(error),
+            "\r\nNumber out of range,\r\n File=big.lam, Unit=10, Record=2, Position=28\r\n"
+            " in LAMREAD\r\n");
 }
 
 TEST_F(LaminateFileTest, MissingFileIsNotCreated) {
@@ -259,7 +247,7 @@ TEST_F(LaminateFileTest, MissingFileIsNotCreated) {
   use_string_console("nosuch.lam\n");
   EXPECT_THROW(LAMREAD(s), RecordError);
   close_all();
-  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  EXPECT_TRUE(stored_names().empty());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // RDLAYS and RDGEOM: the ply layup, top to bottom. A symmetric laminate is
 // asked for its upper half only; RDGEOM generates the lower half as its mirror.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 #include "laminate/limits.h"
 
@@ -120,7 +120,7 @@ void ask_ply(AnalysisState& s, int k) {
 void RDLAYS(AnalysisState& s) {
   const Procedure here("RDLAYS");
   const bool symmetric = !is_no(s, s.ANSSYM);
-  const bool core = !is_no(s, s.ANSCORE);
+  const bool core = has_core(s);
   if (!symmetric && !core) layers_without_core(s);
   if (!symmetric && core) layers_with_core(s);
   if (symmetric && core) half_about_core(s);
@@ -130,7 +130,7 @@ void RDLAYS(AnalysisState& s) {
 void RDGEOM(AnalysisState& s) {
   const Procedure here("RDGEOM");
   const bool symmetric = !is_no(s, s.ANSSYM);
-  const bool core = !is_no(s, s.ANSCORE);
+  const bool core = has_core(s);
 
   // Plies to ask: all of them, or the upper half (the halving as a real
   // division truncated toward zero).

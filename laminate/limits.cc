@@ -1,11 +1,14 @@
 #include "laminate/limits.h"
 
-#include "driver/record_io.h"
+#include "record/record_io.h"
 
 namespace torvisk {
 
-void invalid_response() { write(console, "(A39,/)", {" **** Invalid response ****"}); }
+void invalid_response() { write(console, "(A39,/)", {kInvalidResponse}); }
 
-void refuse_file_value(int position) { refuse_record(position); }
+void zero_core_material(AnalysisState& s) {
+  if (!has_core(s)) return;
+  for (int j = 1; j <= kMaterialProperties; ++j) s.MATPROP(s.NMAT, j) = 0.0f;
+}
 
 }  // namespace torvisk

@@ -1,6 +1,10 @@
-// The limits of the data model, kept by the laminate dialogue and its files:
-// an answer beyond them is asked again, a file value beyond them ends the run.
+// The limits of the data model, kept by the laminate dialogue and its files
+// (an answer beyond them is asked again; a file value beyond them ends the run
+// through refuse_record before any array is filled past its end), and the
+// rule both material steps end with.
 #pragma once
+
+#include "state/analysis_state.h"
 
 namespace torvisk {
 
@@ -14,10 +18,8 @@ inline bool within(int value, int lo, int hi) { return lo <= value && value <= h
 /// menu writes it; the caller then asks its question again from its first row.
 void invalid_response();
 
-/// A count or material number just read from the file unit that the data model
-/// cannot hold: ends the run with the fatal error report naming the file and
-/// that record, before any array is filled past its end. `position` is the
-/// last column of the refused field.
-[[noreturn]] void refuse_file_value(int position);
+/// The core material, the last one, carries no stiffness and no expansion:
+/// its properties become zeros, whatever was typed or chosen for them.
+void zero_core_material(AnalysisState& s);
 
 }  // namespace torvisk

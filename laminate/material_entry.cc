@@ -1,8 +1,9 @@
 // RDMACN: the eight lamina properties of every ply material, typed in when the
 // library was declined. With several materials each question and most echoes
 // name the material number; the expansion-coefficient echoes never do.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
+#include "laminate/limits.h"
 
 namespace torvisk {
 
@@ -107,10 +108,7 @@ void RDMACN(AnalysisState& s) {
   } else {
     ask_properties_of_the_material(s);
   }
-  // The core material carries no stiffness and no expansion.
-  if (!is_no(s, s.ANSCORE)) {
-    for (int j = 1; j <= 10; ++j) s.MATPROP(s.NMAT, j) = 0.0f;
-  }
+  zero_core_material(s);
 }
 
 }  // namespace torvisk

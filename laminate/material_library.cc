@@ -1,10 +1,9 @@
 // MATERLS: the material library. The whole library file is read before the
 // list is shown; each ply material then takes the ten values of one entry.
 #include <array>
-#include <filesystem>
 #include <string>
 
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "laminate/laminate.h"
 #include "laminate/limits.h"
 
@@ -20,7 +19,7 @@ namespace {
 struct Library {
   int NLIB = 0;                                         // entries in the file
   std::array<std::array<char, 60>, kMaxLibraryEntries> LIBDESC{};  // descriptions
-  float LIBPROP[kMaxLibraryEntries][10] = {};           // (entry, property)
+  float LIBPROP[kMaxLibraryEntries][kMaterialProperties] = {};  // (entry, property)
 };
 
 std::string name_of(const Name12& name) {
@@ -32,7 +31,7 @@ void read_library(AnalysisState& s, Library& lib) {
   open_path(library_path(name_of(s.MATFILE)));
   for (int header = 1; header <= 5; ++header) read(file, "(A1)", {});
   read(file, "(21X,I2)", {&lib.NLIB});
-  if (!within(lib.NLIB, 1, kMaxLibraryEntries)) refuse_file_value(23);
+  if (!within(lib.NLIB, 1, kMaxLibraryEntries)) refuse_record();
   for (int k = 1; k <= lib.NLIB; ++k) {
     float* p = lib.LIBPROP[k - 1];
     read(file, "(A60)", {lib.LIBDESC[k - 1]});
@@ -53,15 +52,15 @@ void show_list(const Library& lib) {
 }
 
 void copy_entry(AnalysisState& s, const Library& lib, int material, int id) {
-  for (int j = 1; j <= 10; ++j) s.MATPROP(material, j) = lib.LIBPROP[id - 1][j - 1];
+  for (int j = 1; j <= kMaterialProperties; ++j) s.MATPROP(material, j) = lib.LIBPROP[id - 1][j - 1];
 }
 
 }  // namespace
 
 std::string library_path(const std::string& name) {
-  if (std::filesystem::exists(name)) return name;
+  if (file_exists(name)) return name;
   const std::string installed = std::string(TORVISK_DATA_DIR) + "/" + name;
-  if (std::filesystem::exists(installed)) return installed;
+  if (file_exists(installed)) return installed;
   return name;
 }
 
@@ -106,9 +105,7 @@ void MATERLS(AnalysisState& s) {
     copy_entry(s, lib, 1, LIBSEL[0]);
   }
 
-  if (!is_no(s, s.ANSCORE)) {
-    for (int j = 1; j <= 10; ++j) s.MATPROP(s.NMAT, j) = 0.0f;
-  }
+  zero_core_material(s);
 }
 
 }  // namespace torvisk

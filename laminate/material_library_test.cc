@@ -39,7 +39,7 @@ TEST_F(MaterlsTest, DeclinedAsksOnlyTheLibraryQuestion) {
 }
 
 TEST_F(MaterlsTest, TwoDigitSelectionAndRefusalsBeyondTheList) {
-  put_file("MATLDATA.MKS", library_of(12, 12));
+  store("MATLDATA.MKS", library_of(12, 12));
   s.NMAT = 1;
   s.ANSCORE = 'n';
   const std::string out = choose("y\n\n13\n0\n12\n");
@@ -57,7 +57,7 @@ TEST_F(MaterlsTest, TwoDigitSelectionAndRefusalsBeyondTheList) {
 }
 
 TEST_F(MaterlsTest, SeveralMaterialsAndTheCoreZeroed) {
-  put_file("MATLDATA.ENG", library_of(3, 3));
+  store("MATLDATA.ENG", library_of(3, 3));
   s.NMAT = 3;
   s.ANSCORE = 'y';
   s.MATPROP(3, E1) = 7.0f;
@@ -73,24 +73,20 @@ TEST_F(MaterlsTest, SeveralMaterialsAndTheCoreZeroed) {
 }
 
 TEST_F(MaterlsTest, MoreThan25EntriesEndTheRun) {
-  put_file("MATLDATA.MKS", library_of(26, 26));
+  store("MATLDATA.MKS", library_of(26, 26));
   s.NMAT = 1;
   s.ANSCORE = 'n';
   use_string_console("y\ny\n1\n");
-  try {
-    MATERLS(s);
-    FAIL() << "read on";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(fatal_report(error),
-              "\r\nNumber out of range,\r\n File=MATLDATA.MKS, Unit=10, Record=6, Position=23\r\n"
-              " in MATERLS\r\n");
-  }
+  const RecordError error = error_of([&] { MATERLS(s); });
+  EXPECT_EQ(fatal_report(error),
+            "\r\nNumber out of range,\r\n File=MATLDATA.MKS, Unit=10, Record=6, Position=23\r\n"
+            " in MATERLS\r\n");
 }
 
 // The working directory's copy comes first, so a library beside the user's
 // files wins over the installed one.
 TEST_F(MaterlsTest, WorkingDirectoryCopyFirst) {
-  put_file("MATLDATA.MKS", library_of(1, 1));
+  store("MATLDATA.MKS", library_of(1, 1));
   EXPECT_EQ(library_path("MATLDATA.MKS"), "MATLDATA.MKS");
   EXPECT_EQ(library_path("NOSUCH.LIB"), "NOSUCH.LIB");
 }
@@ -100,15 +96,11 @@ TEST_F(MaterlsTest, MissingLibraryEndsTheRunAndCreatesNothing) {
   s.NMAT = 1;
   s.ANSCORE = 'n';
   use_string_console("y\nn\n");
-  try {
-    MATERLS(s);
-    FAIL() << "read on";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::open_failed);
-    EXPECT_EQ(error.file, "MATLDATA.ENG");
-  }
+  const RecordError error = error_of([&] { MATERLS(s); });
+  EXPECT_EQ(error.kind, RecordError::open_failed);
+  EXPECT_EQ(error.file, "MATLDATA.ENG");
   close_all();
-  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  EXPECT_TRUE(stored_names().empty());
 }
 
 // The shipped files: the same entries in the same order, the inch-pound

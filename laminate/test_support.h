@@ -1,5 +1,5 @@
-// The laminate tests' fixture: a fresh state and a scratch working directory,
-// with the dialogue steps run on typed lines.
+// The laminate tests' fixture: a fresh state and both record units backed by
+// strings, with the dialogue steps run on typed lines.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/record_io.h"
-#include "driver/test_support.h"
+#include "record/record_io.h"
+#include "record/test_support.h"
+#include "state/test_support.h"
 
 namespace torvisk::testing {
 
@@ -23,10 +24,6 @@ inline int count(const std::string& text, std::string_view part) {
 
 class LaminateTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    close_all();
-    use_process_console();
-  }
   /// Runs a dialogue step on typed lines; returns the console bytes.
   template <class Step>
   std::string run(Step step, std::string typed) {
@@ -35,10 +32,9 @@ class LaminateTest : public ::testing::Test {
     return take_console_output();
   }
 
+  TestUnits units_;
   std::unique_ptr<AnalysisState> state_ = fresh_state();
   AnalysisState& s = *state_;
-  ScratchDir scratch_;
-  const std::filesystem::path& dir_ = scratch_.path();
 };
 
 }  // namespace torvisk::testing

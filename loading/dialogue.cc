@@ -1,5 +1,5 @@
 // The loading dialogue: LODQUIZ and its two companions RDMELD and RDENLD.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "loading/loading.h"
 
 namespace torvisk {

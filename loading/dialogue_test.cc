@@ -187,16 +187,12 @@ TEST_F(LoadingDialogueTest, MoistureQuestionsFollowThePlyMaterialCount) {
 void expect_fatal(const std::string& typed, RecordError::Kind kind,
                   const std::vector<std::string>& chain_start, AnalysisState& s) {
   use_string_console(typed);
-  try {
-    LODQUIZ(s);
-    ADD_FAILURE() << "no fatal error";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, kind);
-    EXPECT_TRUE(error.is_console);
-    EXPECT_EQ(error.file, "STDIN");
-    ASSERT_GE(error.chain.size(), chain_start.size());
-    for (std::size_t i = 0; i < chain_start.size(); ++i) EXPECT_EQ(error.chain[i], chain_start[i]);
-  }
+  const RecordError error = error_of([&] { LODQUIZ(s); });
+  EXPECT_EQ(error.kind, kind);
+  EXPECT_TRUE(error.is_console);
+  EXPECT_EQ(error.file, "STDIN");
+  ASSERT_GE(error.chain.size(), chain_start.size());
+  for (std::size_t i = 0; i < chain_start.size(); ++i) EXPECT_EQ(error.chain[i], chain_start[i]);
 }
 
 // A typed, unsaved load case leaves the loading file name of an earlier

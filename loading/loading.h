@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "driver/analysis_state.h"
+#include "state/analysis_state.h"
 
 namespace torvisk {
 
@@ -31,6 +31,6 @@ void read_loading_file(AnalysisState& s, std::string_view path);
 void LODWRIT(AnalysisState& s);
 
 /// Shows the load case just defined; asks nothing and does not pause.
-void VERILOD(AnalysisState& s);
+void VERILOD(const AnalysisState& s);
 
 }  // namespace torvisk

@@ -1,15 +1,15 @@
 // The loading verification display: the load case as the analysis will take it.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "loading/loading.h"
 
 namespace torvisk {
 
 // Loads and moments stand as two column vectors side by side, labelled on
 // their middle line; no pause, the save and continue questions follow.
-void VERILOD(AnalysisState& s) {
+void VERILOD(const AnalysisState& s) {
   const Procedure here("VERILOD");
   write(console, "(/,/,A23,/)", {" Loading configuration:"});
-  write(console, "(A15,A1,A14,A1)", {" Strain input?", &s.ANSSTRN, "  Load input?", &s.ANSLOAD});
+  write(console, "(A15,A1,A14,A1)", {" Strain input?", s.ANSSTRN, "  Load input?", s.ANSLOAD});
   write(console, "(/,/,A23,/)", {" Mechanical Loading:"});
   write(console, "(A8,E10.3,A12,E10.3)", {"", s.NMECH(1), "", s.MMECH(1)});
   write(console, "(A8,E10.3,A12,E10.3)", {"  [N] =", s.NMECH(2), "      [M] =", s.MMECH(2)});

@@ -1,7 +1,7 @@
 // The loading data file: LODWRIT saves a typed load case, LODREAD reads one
 // back. The writer labels every value; the reader skips the labels by column
 // count and never looks at them.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "loading/loading.h"
 
 namespace torvisk {
@@ -30,9 +30,9 @@ void LODWRIT(AnalysisState& s) {
   read(console, "(A12)", {s.LODFILE});
 
   open(s.LODFILE);
-  write(file, "(A15,A1,A14,A1)", {" Strain input?", &s.ANSSTRN, "  Load input?", &s.ANSLOAD});
+  write(file, "(A15,A1,A14,A1)", {" Strain input?", s.ANSSTRN, "  Load input?", s.ANSLOAD});
   write(file, "(A23)", {" Mechanical Loading:"});
-  for (int i = 1; i <= 6; ++i) write(file, "(A14,E12.4)", {kLoadLabels[i - 1], load(s, i)});
+  for (int i = 1; i <= 6; ++i) write(file, "(A14,E12.4)", {Text{kLoadLabels[i - 1]}, load(s, i)});
   write(file, "(A23)", {" Environmental Loading:"});
   write(file, "(A14,F7.2)", {"      Tserv =", s.TSERV});
   write(file, "(A14,F7.2)", {"      Tcure =", s.TCURE});

@@ -55,7 +55,7 @@ TEST_F(LoadingWriterTest, ExampleWritesThirteenRecordsColumnForColumn) {
   EXPECT_EQ(take_console_output(), kSaveQuestion + kSaveNamePrompt);
   EXPECT_EQ(s.ANSSAVE, 'y');
   EXPECT_EQ(s.LODFILE, name12("example.lod"));
-  EXPECT_EQ(file_bytes("example.lod"), kExampleFile);
+  EXPECT_EQ(stored("example.lod"), kExampleFile);
 }
 
 // A core material has no moisture record; the count says so.
@@ -71,7 +71,7 @@ TEST_F(LoadingWriterTest, CoreAndTwoPlyMaterialsWriteTwoMoistureRecords) {
   use_string_console("\n  core.lod  x\n");
   LODWRIT(s);
   EXPECT_EQ(take_console_output(), kSaveQuestion + kSaveNamePrompt);
-  EXPECT_EQ(file_bytes("core.lod"),
+  EXPECT_EQ(stored("core.lod"),
             " Strain input? N  Load input?  \r\n"
             " Mechanical Loading:   \r\n"
             "     Nsubxx =  -0.1500E+03\r\n"
@@ -120,10 +120,10 @@ TEST_F(LoadingWriterTest, StoredLoadingIsNotOfferedForSaving) {
 
 TEST_F(LoadingWriterTest, SavingOverALongerFileLeavesOnlyTheNewRecords) {
   typed_example(s);
-  put_file("old.lod", kExampleFile + kExampleFile + "tail\r\n");
+  store("old.lod", kExampleFile + kExampleFile + "tail\r\n");
   use_string_console("y\nold.lod\n");
   LODWRIT(s);
-  EXPECT_EQ(file_bytes("old.lod"), kExampleFile);
+  EXPECT_EQ(stored("old.lod"), kExampleFile);
 }
 
 // Typed loads become four significant digits, temperatures and moisture
@@ -191,18 +191,14 @@ TEST_F(LoadingReaderTest, TemperatureBeyondF7_2IsSavedAsAsterisksAndUnreadable) 
   s.TSERV = 12345.0f;
   use_string_console("y\nhot.lod\n");
   LODWRIT(s);
-  const std::string saved = file_bytes("hot.lod");
+  const std::string saved = stored("hot.lod");
   EXPECT_NE(saved.find("\r\n      Tserv = *******\r\n"), std::string::npos);
   s.ANSFILE = 'y';
   use_string_console("hot.lod\n");
-  try {
-    LODREAD(s);
-    ADD_FAILURE() << "no fatal error";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::invalid_character);
-    EXPECT_EQ(error.file, "hot.lod");
-    EXPECT_EQ(error.record, 10);
-  }
+  const RecordError error = error_of([&] { LODREAD(s); });
+  EXPECT_EQ(error.kind, RecordError::invalid_character);
+  EXPECT_EQ(error.file, "hot.lod");
+  EXPECT_EQ(error.record, 10);
 }
 
 TEST_F(LoadingReaderTest, TypedLoadingReadsNothing) {
@@ -221,7 +217,7 @@ TEST_F(LoadingReaderTest, TakesValuesByColumnOnlyForTheCurrentPlyMaterials) {
   laminate(2, 'Y');
   s.ANSFILE = 'y';
   s.MOIST(2) = 3.0f;
-  put_file("hand.lod",
+  store("hand.lod",
            "xxxxxxxxxxxxxxxYxxxxxxxxxxxxxxy\r\n"
            "\r\n"
            "              1.5-3\r\n"
@@ -255,34 +251,26 @@ TEST_F(LoadingReaderTest, TakesValuesByColumnOnlyForTheCurrentPlyMaterials) {
 TEST_F(LoadingReaderTest, FewerMoistureRecordsThanPlyMaterialsIsFatal) {
   laminate(3, 'n');
   s.ANSFILE = 'y';
-  put_file("short.lod", kExampleFile);
+  store("short.lod", kExampleFile);
   use_string_console("short.lod\n");
-  try {
-    LODREAD(s);
-    ADD_FAILURE() << "no fatal error";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::end_of_file);
-    EXPECT_EQ(error.file, "short.lod");
-    EXPECT_FALSE(error.is_console);
-    ASSERT_FALSE(error.chain.empty());
-    EXPECT_EQ(error.chain[0], "LODREAD");
-  }
+  const RecordError error = error_of([&] { LODREAD(s); });
+  EXPECT_EQ(error.kind, RecordError::end_of_file);
+  EXPECT_EQ(error.file, "short.lod");
+  EXPECT_FALSE(error.is_console);
+  ASSERT_FALSE(error.chain.empty());
+  EXPECT_EQ(error.chain[0], "LODREAD");
   EXPECT_EQ(s.MOIST(1), 0.5f);  // read before the file ended
-  EXPECT_EQ(file_bytes("short.lod"), kExampleFile);
+  EXPECT_EQ(stored("short.lod"), kExampleFile);
 }
 
 // Read-only: a missing loading file is fatal and nothing is created.
 TEST_F(LoadingReaderTest, MissingFileIsFatalAndCreatesNothing) {
   s.ANSFILE = 'y';
   use_string_console("none.lod\n");
-  try {
-    LODREAD(s);
-    ADD_FAILURE() << "no fatal error";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::open_failed);
-    ASSERT_FALSE(error.chain.empty());
-    EXPECT_EQ(error.chain[0], "LODREAD");
-  }
+  const RecordError error = error_of([&] { LODREAD(s); });
+  EXPECT_EQ(error.kind, RecordError::open_failed);
+  ASSERT_FALSE(error.chain.empty());
+  EXPECT_EQ(error.chain[0], "LODREAD");
   close_all();
   EXPECT_EQ(files(), "");
 }
@@ -291,7 +279,7 @@ TEST_F(LoadingReaderTest, MissingFileIsFatalAndCreatesNothing) {
 TEST_F(LoadingReaderTest, ExtraMoistureRecordsAreIgnored) {
   laminate(1, 'N');
   s.ANSFILE = 'Y';
-  put_file("more.lod",
+  store("more.lod",
            kExampleFile +
                "    Material #  2:  Equil. Moisture Content = garbage % by weight\r\n");
   use_string_console("more.lod\n");

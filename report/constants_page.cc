@@ -1,6 +1,6 @@
 // The engineering constants page. The constants are printed for a laminate
 // declared symmetric only; the answer alone decides, not the layup.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "report/report.h"
 
 namespace torvisk {
@@ -22,7 +22,7 @@ constexpr ConstantLine kConstants[8] = {
 /// around it, which differ between the file and the screen.
 void constant_line(Unit unit, const char* format, const AnalysisState& s, int element) {
   const ConstantLine& line = kConstants[element - 1];
-  write(unit, format, {line.label, s.ENGC(element), line.unit});
+  write(unit, format, {Text{line.label}, s.ENGC(element), Text{line.unit}});
 }
 
 constexpr const char* kValueLine = "(A18,E12.5,A3)";
@@ -54,7 +54,7 @@ void screen_constants(const AnalysisState& s) {
 
 }  // namespace
 
-void WRITENG(AnalysisState& s) {
+void WRITENG(const AnalysisState& s) {
   const Procedure here("WRITENG");
   if (is_no(s, s.ANSSYM)) {
     write(file, "(/,A48,A6)", {" No engineering constants.  Laminate not symmetr", "ic."});

@@ -2,7 +2,7 @@
 // [C'], [D']). Each page is one list of rows written to either unit, so the
 // file page and its screen twin cannot drift apart; where the two differ (the
 // empty lines around the page, the width of some texts) the unit decides.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "report/report.h"
 
 namespace torvisk {
@@ -70,23 +70,23 @@ void compliance_page(Unit unit, const AnalysisState& s) {
 
 }  // namespace
 
-void WRITMAT(AnalysisState& s) {
+void WRITMAT(const AnalysisState& s) {
   const Procedure here("WRITMAT");
   stiffness_page(file, s);
 }
 
-void SHOWMAT(AnalysisState& s) {
+void SHOWMAT(const AnalysisState& s) {
   const Procedure here("SHOWMAT");
   stiffness_page(console, s);
   pause();
 }
 
-void WRITINV(AnalysisState& s) {
+void WRITINV(const AnalysisState& s) {
   const Procedure here("WRITINV");
   compliance_page(file, s);
 }
 
-void SHOWINV(AnalysisState& s) {
+void SHOWINV(const AnalysisState& s) {
   const Procedure here("SHOWINV");
   compliance_page(console, s);
   pause();

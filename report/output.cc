@@ -1,7 +1,7 @@
 // OUTPUT: where the results of a load case go, and the report file's header.
 #include <algorithm>
 
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "report/report.h"
 
 namespace torvisk {
@@ -22,7 +22,7 @@ int ask_option() {
     write(console, "(A39,/)", {"    File only                      3"});
     read(console, "(I1)", {&IOPT});
     if (IOPT == kScreenAndFile || IOPT == kScreenOnly || IOPT == kFileOnly) return IOPT;
-    write(console, "(A39,/)", {" **** Invalid response ****"});
+    write(console, "(A39,/)", {kInvalidResponse});
   }
 }
 

@@ -2,7 +2,7 @@
 // prompt, the report file's header and the order of the pages.
 #include <gtest/gtest.h>
 
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "report/report.h"
 #include "report/test_support.h"
 
@@ -40,32 +40,36 @@ const std::string kPauseLines = "\n\n\n\n";
 /// What the five screen pages show for this state, in their order.
 std::string screen_pages(AnalysisState& s) {
   use_string_console(kPauseLines);
-  for (auto page : {SHOWMAT, SHOWINV, SHOWENG, SHSTXY, SHST12}) page(s);
+  SHOWMAT(s);
+  SHOWINV(s);
+  SHOWENG(s);
+  SHSTXY(s);
+  SHST12(s);
   return take_console_output();
 }
 
 /// What the five file pages write, in their order, after the header.
-std::string file_pages(AnalysisState& s) {
-  ScratchDir dir;
+/// The string files must be in use; the pages' file leaves none behind.
+std::string file_pages(const AnalysisState& s) {
   open(name12("pages.txt"));
   for (auto page : {WRITMAT, WRITINV, WRITENG, WRSTXY, WRST12}) page(s);
   close();
-  return file_bytes(dir.path() / "pages.txt");
+  return take_string_file("pages.txt");
 }
 
 TEST(ReportOutput, ScreenOnlyAsksNoNameAndWritesNoFile) {
-  ScratchDir dir;
+  TestUnits units;
   auto s = report_state();
   const std::string pages = screen_pages(*s);
   use_string_console("2\n" + kPauseLines);
   OUTPUT(*s);
   EXPECT_EQ(take_console_output(), console_bytes(kMenu) + pages);
-  EXPECT_TRUE(dir.files().empty());
+  EXPECT_TRUE(stored_names().empty());
 }
 
 // 0 and 4 are no option; an empty line and a blank first column read as 0.
 TEST(ReportOutput, InvalidResponsesShowTheWholeMenuAgain) {
-  ScratchDir dir;
+  TestUnits units;
   auto s = report_state();
   const std::string pages = screen_pages(*s);
   use_string_console("0\n4\n9\n\n 2\n2\n" + kPauseLines);
@@ -78,12 +82,12 @@ TEST(ReportOutput, InvalidResponsesShowTheWholeMenuAgain) {
 // Only the first column counts: 12 is option 1, 3x is option 3.
 TEST(ReportOutput, ColumnsAfterTheFirstAreIgnored) {
   for (const char* typed : {"12\nrep.out\n", "3x\nrep.out\n", "1 9\nrep.out\n"}) {
-    ScratchDir dir;
+    TestUnits units;
     auto s = report_state();
     use_string_console(typed + kPauseLines);
     OUTPUT(*s);
     take_console_output();
-    EXPECT_EQ(dir.files(), Lines{"rep.out"}) << typed;
+    EXPECT_EQ(stored_names(), Lines{"rep.out"}) << typed;
   }
 }
 
@@ -91,26 +95,22 @@ TEST(ReportOutput, ColumnsAfterTheFirstAreIgnored) {
 // error: the fatal error report names OUTPUT as the running procedure.
 TEST(ReportOutput, ALetterIsAnInputError) {
   for (const char* typed : {"a\n", "x2\n", ".\n", "-\n", "+\n"}) {
-    ScratchDir dir;
+    TestUnits units;
     auto s = report_state();
     use_string_console(typed);
-    try {
-      OUTPUT(*s);
-      ADD_FAILURE() << "no error for " << typed;
-    } catch (const RecordError& error) {
-      EXPECT_EQ(error.kind, RecordError::invalid_character) << typed;
-      EXPECT_EQ(error.file, "STDIN");
-      EXPECT_TRUE(error.is_console);
-      ASSERT_FALSE(error.chain.empty());
-      EXPECT_EQ(error.chain.front(), "OUTPUT");
-    }
+    const RecordError error = error_of([&] { OUTPUT(*s); });
+    EXPECT_EQ(error.kind, RecordError::invalid_character) << typed;
+    EXPECT_EQ(error.file, "STDIN");
+    EXPECT_TRUE(error.is_console);
+    ASSERT_FALSE(error.chain.empty());
+    EXPECT_EQ(error.chain.front(), "OUTPUT");
     EXPECT_EQ(take_console_output(), console_bytes(kMenu));
   }
 }
 
 // A name never entered holds zero bytes; the header shows 12 blanks.
 TEST(ReportOutput, FileOnlyWritesHeaderAndPagesAndShowsNoPage) {
-  ScratchDir dir;
+  TestUnits units;
   auto s = report_state();
   s->LODFILE = name12("case1.lod");
   const std::string pages = file_pages(*s);
@@ -118,14 +118,14 @@ TEST(ReportOutput, FileOnlyWritesHeaderAndPagesAndShowsNoPage) {
   OUTPUT(*s);
   EXPECT_EQ(take_console_output(), console_bytes(records({kMenu, kNamePrompt})));
   EXPECT_EQ(s->OUTFILE, name12("rep.out"));
-  EXPECT_EQ(dir.files(), Lines{"rep.out"});
-  EXPECT_EQ(file_bytes(dir.path() / "rep.out"),
+  EXPECT_EQ(stored_names(), Lines{"rep.out"});
+  EXPECT_EQ(stored("rep.out"),
             file_records({" Laminate data file =             ", " Loading data file  = case1.lod   "}) +
                 pages);
 }
 
 TEST(ReportOutput, ScreenAndFileWritesTheFileBeforeTheFirstScreenPage) {
-  ScratchDir dir;
+  TestUnits units;
   auto s = report_state();
   s->LAMFILE = name12("plate.lam");
   s->LODFILE = name12("hot.lod");
@@ -134,7 +134,7 @@ TEST(ReportOutput, ScreenAndFileWritesTheFileBeforeTheFirstScreenPage) {
   use_string_console("1\nrep.out\n" + kPauseLines);
   OUTPUT(*s);
   EXPECT_EQ(take_console_output(), console_bytes(records({kMenu, kNamePrompt})) + screen);
-  EXPECT_EQ(file_bytes(dir.path() / "rep.out"),
+  EXPECT_EQ(stored("rep.out"),
             file_records({" Laminate data file = plate.lam   ", " Loading data file  = hot.lod     "}) +
                 file);
 }
@@ -142,24 +142,20 @@ TEST(ReportOutput, ScreenAndFileWritesTheFileBeforeTheFirstScreenPage) {
 // With nothing typed for the first pause the run ends there, at the first
 // screen page: by then the report file must already be complete and closed.
 TEST(ReportOutput, ScreenAndFileReportIsCompleteAtTheFirstPause) {
-  ScratchDir dir;
+  TestUnits units;
   auto s = report_state();
   s->LAMFILE = name12("plate.lam");
   const std::string file = file_pages(*s);
   use_string_console("1\nrep.out\n");
-  try {
-    OUTPUT(*s);
-    ADD_FAILURE() << "the first pause found a typed line";
-  } catch (const RecordError& error) {
-    EXPECT_EQ(error.kind, RecordError::end_of_file);
-    EXPECT_TRUE(error.is_console);
-  }
+  const RecordError error = error_of([&] { OUTPUT(*s); });
+  EXPECT_EQ(error.kind, RecordError::end_of_file);
+  EXPECT_TRUE(error.is_console);
   const std::string shown = take_console_output();
   const std::string before_pages = console_bytes(records({kMenu, kNamePrompt}));
   ASSERT_GT(shown.size(), before_pages.size());
   EXPECT_EQ(shown.substr(0, before_pages.size()), before_pages);
   EXPECT_NE(shown.find("Press Enter to Continue."), std::string::npos);
-  EXPECT_EQ(file_bytes(dir.path() / "rep.out"),
+  EXPECT_EQ(stored("rep.out"),
             file_records({" Laminate data file = plate.lam   ", " Loading data file  =             "}) +
                 file);
 }
@@ -175,17 +171,17 @@ TEST(ReportOutput, FileNameRules) {
       {"     ", {}},
   };
   for (const auto& [typed, files] : cases) {
-    ScratchDir dir;
+    TestUnits units;
     auto s = report_state();
     use_string_console("3\n" + std::string(typed) + "\n");
     OUTPUT(*s);
-    EXPECT_EQ(dir.files(), files) << '"' << typed << '"';
+    EXPECT_EQ(stored_names(), files) << '"' << typed << '"';
   }
 }
 
 // A second report under the same name replaces the first whole.
 TEST(ReportOutput, SameNameTwiceKeepsTheLaterReportOnly) {
-  ScratchDir dir;
+  TestUnits units;
   auto s = report_state();
   s->NPLY = 3;
   use_string_console("3\nrep.out\n");
@@ -197,7 +193,7 @@ TEST(ReportOutput, SameNameTwiceKeepsTheLaterReportOnly) {
   OUTPUT(*s);
   const std::string header =
       file_records({" Laminate data file =             ", " Loading data file  =             "});
-  EXPECT_EQ(file_bytes(dir.path() / "rep.out"), header + later);
+  EXPECT_EQ(stored("rep.out"), header + later);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // bytes.
 #include <gtest/gtest.h>
 
-#include "driver/record_io.h"
+#include <functional>
+
+#include "record/record_io.h"
 #include "report/report.h"
 #include "report/test_support.h"
 
@@ -12,18 +14,17 @@ namespace torvisk {
 namespace {
 
 using namespace torvisk::testing;
-using Page = void (*)(AnalysisState&);
+using Page = std::function<void(AnalysisState&)>;  // a page, or SHOWENG with its question
 using Lines = std::vector<std::string>;
 
 /// The bytes a file page writes to the report file; it must show nothing.
 std::string file_page(Page page, AnalysisState& s) {
-  ScratchDir dir;
-  use_string_console("");
+  TestUnits units;
   open(name12("page.txt"));
   page(s);
   close();
   EXPECT_EQ(take_console_output(), "");
-  return file_bytes(dir.path() / "page.txt");
+  return stored("page.txt");
 }
 
 /// The console bytes of a screen page, with `typed` as the user's answers.

@@ -3,15 +3,15 @@
 // residual = environmental - expansional. Every ply 1..NPLY is listed, for a
 // symmetric laminate too: bending strains differ in sign between the halves,
 // so the lower half does not mirror the upper one and must be shown.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "report/report.h"
 
 namespace torvisk {
 namespace {
 
 constexpr const char* kValueRow = "(A11,E12.4,A2,E12.4,A2,E12.4,A2,E12.4,A2,E12.4)";
-constexpr const char* kNoLabel = "           ";  // 11 blanks
-constexpr const char* kGap = "  ";
+constexpr char kNoLabel[] = "           ";  // 11 blanks
+constexpr char kGap[] = "  ";
 
 void page_heading(Unit unit) {
   write(unit, unit == file ? "(/,/,/,A50)" : "(/,A50)", {" Below are the laminae stresses and strains"});
@@ -37,7 +37,7 @@ void component_rows(Unit unit, const char* label, int k, const Array2<float, kMa
         {kNoLabel, total(k, 1), kGap, mechanical(k, 1), kGap, residual(k, 1), kGap, environ(k, 1), kGap,
          expansional(k, 1)});
   write(unit, kValueRow,
-        {label, total(k, 2), kGap, mechanical(k, 2), kGap, residual(k, 2), kGap, environ(k, 2), kGap,
+        {Text{label}, total(k, 2), kGap, mechanical(k, 2), kGap, residual(k, 2), kGap, environ(k, 2), kGap,
          expansional(k, 2)});
   write(unit, kValueRow,
         {kNoLabel, total(k, 3), kGap, mechanical(k, 3), kGap, residual(k, 3), kGap, environ(k, 3)});
@@ -62,7 +62,7 @@ constexpr const char* kLaterPlyHeader = "(/,/,/,/,/,/,/,/,A7,I2,A11,F6.2,A11,A10
 
 }  // namespace
 
-void WRST12(AnalysisState& s) {
+void WRST12(const AnalysisState& s) {
   const Procedure here("WRST12");
   page_heading(file);
   for (int k = 1; k <= s.NPLY; ++k) {
@@ -73,7 +73,7 @@ void WRST12(AnalysisState& s) {
 
 // One ply per screen page: the first shares its page with the heading, every
 // later one stands on a page of its own.
-void SHST12(AnalysisState& s) {
+void SHST12(const AnalysisState& s) {
   const Procedure here("SHST12");
   page_heading(console);
   for (int k = 1; k <= s.NPLY; ++k) {

@@ -4,7 +4,7 @@
 // the console and closes it with the page pause.
 #pragma once
 
-#include "driver/analysis_state.h"
+#include "state/analysis_state.h"
 
 namespace torvisk {
 
@@ -13,25 +13,25 @@ namespace torvisk {
 void OUTPUT(AnalysisState& s);
 
 /// Stiffness matrices [A], [B], [D] to the report file / the screen.
-void WRITMAT(AnalysisState& s);
-void SHOWMAT(AnalysisState& s);
+void WRITMAT(const AnalysisState& s);
+void SHOWMAT(const AnalysisState& s);
 
 /// Compliance matrices [A'], [B'], [C'], [D'] to the report file / the screen.
-void WRITINV(AnalysisState& s);
-void SHOWINV(AnalysisState& s);
+void WRITINV(const AnalysisState& s);
+void SHOWINV(const AnalysisState& s);
 
 /// Engineering constants (a notice for a laminate not declared symmetric); the
 /// screen page first asks whether they are wanted, into ANSMORE.
-void WRITENG(AnalysisState& s);
+void WRITENG(const AnalysisState& s);
 void SHOWENG(AnalysisState& s);
 
 /// Mid-plane strains and curvatures: total = environmental + mechanical.
-void WRSTXY(AnalysisState& s);
-void SHSTXY(AnalysisState& s);
+void WRSTXY(const AnalysisState& s);
+void SHSTXY(const AnalysisState& s);
 
 /// Ply strains and stresses in the fibre-normal directions, every ply 1..NPLY;
 /// on the screen one ply per page.
-void WRST12(AnalysisState& s);
-void SHST12(AnalysisState& s);
+void WRST12(const AnalysisState& s);
+void SHST12(const AnalysisState& s);
 
 }  // namespace torvisk

@@ -1,7 +1,7 @@
 // The laminate strain page: mid-plane strains and curvatures in the load
 // directions, total = environmental + mechanical. The page only prints the
 // three vectors of each kind; the sums are the analysis's.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 #include "report/report.h"
 
 namespace torvisk {
@@ -11,7 +11,7 @@ constexpr const char* kValueLine = "(A10,E12.4,A4,E12.4,A4,E12.4)";
 
 void value_line(Unit unit, const char* label, const Vector3& total, const Vector3& environ,
                 const Vector3& mechanical, int c) {
-  write(unit, kValueLine, {label, total(c), "  =", environ(c), "  +", mechanical(c)});
+  write(unit, kValueLine, {Text{label}, total(c), "  =", environ(c), "  +", mechanical(c)});
 }
 
 /// The equations, shared by the file page and its screen twin.
@@ -28,7 +28,7 @@ void strain_rows(Unit unit, const AnalysisState& s) {
 
 }  // namespace
 
-void WRSTXY(AnalysisState& s) {
+void WRSTXY(const AnalysisState& s) {
   const Procedure here("WRSTXY");
   write(file, "(/,A50,A2)", {" The in-plane strains and curvatures in the lamina", "te"});
   write(file, "(A50,A2)", {" in the load-normal (x-y) directions are as follow", "s:"});
@@ -37,7 +37,7 @@ void WRSTXY(AnalysisState& s) {
   strain_rows(file, s);
 }
 
-void SHSTXY(AnalysisState& s) {
+void SHSTXY(const AnalysisState& s) {
   const Procedure here("SHSTXY");
   write(console, "(/,/,/,/)", {});
   write(console, "(/,/,/,/)", {});

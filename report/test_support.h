@@ -17,7 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/test_support.h"
+#include "record/test_support.h"
+#include "state/test_support.h"
 
 namespace torvisk::testing {
 

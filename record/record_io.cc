@@ -1,10 +1,11 @@
 // The units of the record layer and the statements that run on them: the
 // console with its first-character line control, the single file unit, the
 // pause, the stop and the fatal error report.
-#include "driver/record_io.h"
+#include "record/record_io.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,8 +14,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
-#include "driver/record_io_internal.h"
+#include "record/record_io_internal.h"
 
 namespace torvisk {
 
@@ -239,12 +241,26 @@ struct FileUnit {
   std::string content;  // a file being read, up to a Ctrl-Z
   std::size_t next = 0;
   long records = 0;  // since connected
+  int last_field_end = 0;  // the last column of the last field read
 };
 
 FileUnit& the_file() {
   static FileUnit unit;
   return unit;
 }
+
+// The test seam: named strings standing in for the disk's files.
+struct StringFiles {
+  bool in_use = false;
+  std::map<std::string, std::string, std::less<>> files;
+};
+
+StringFiles& string_store() {
+  static StringFiles store;
+  return store;
+}
+
+constexpr const char* kStringTemporary = "(temporary)";  // never a name typed in 12 columns
 
 // Keeps a keyboard interrupt waiting while the file unit and what the handler
 // knows of it disagree: a signal pending during a system call is taken as the
@@ -279,7 +295,9 @@ void disconnect() {
     set_fd(f, -1);
     ::close(fd);
   }
-  if (f.temporary) {
+  if (f.temporary && string_store().in_use) {
+    string_store().files.erase(f.name);
+  } else if (f.temporary) {
     interrupt_has_temporary = 0;
     ::unlink(f.name.c_str());
   }
@@ -304,6 +322,17 @@ void begin_reading() {
   FileUnit& f = the_file();
   if (!f.connected) throw not_connected();
   if (f.mode == FileUnit::reading) return;
+  if (string_store().in_use) {
+    const auto found = string_store().files.find(f.name);
+    if (found == string_store().files.end())
+      throw file_error(RecordError::open_failed, f.records + 1, 0);
+    f.mode = FileUnit::reading;
+    f.content = found->second;
+    f.next = 0;
+    const std::size_t ctrl_z = f.content.find('\x1A');  // ends the file
+    if (ctrl_z != std::string::npos) f.content.resize(ctrl_z);
+    return;
+  }
   if (!f.temporary) {
     if (f.fd >= 0) ::close(f.fd);
     set_fd(f, ::open(f.name.c_str(), O_RDONLY));
@@ -325,6 +354,11 @@ void begin_writing() {
   FileUnit& f = the_file();
   if (!f.connected) throw not_connected();
   if (f.mode == FileUnit::writing) return;
+  if (string_store().in_use) {
+    string_store().files[f.name].clear();
+    f.mode = FileUnit::writing;
+    return;
+  }
   if (!f.temporary) {
     if (f.fd >= 0) ::close(f.fd);
     set_fd(f, ::open(f.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
@@ -357,6 +391,11 @@ std::string file_record() {
 // Each record goes out at once, so a refused write is seen by its statement.
 void file_write_record(const std::string& record) {
   FileUnit& f = the_file();
+  if (string_store().in_use) {
+    ++f.records;
+    string_store().files[f.name] += record + "\r\n";
+    return;
+  }
   ++f.records;
   if (!write_all(f.fd, record + "\r\n"))
     throw file_error(RecordError::write_refused, f.records, int(record.size()));
@@ -405,6 +444,7 @@ std::string item_characters(const Item& item, int width) {
       return chars;
     }
     case Item::Kind::chars: return std::string(item.chars(), std::size_t(item.length()));
+    case Item::Kind::char_value: return std::string(1, item.char_value());
     default: record_io_misuse("A with a numeric item");
   }
 }
@@ -468,10 +508,12 @@ void write_records(std::string_view format, std::initializer_list<Item> items, E
 }
 
 // One read statement: `next` gives each record, `fail` builds the error for a
-// bad field at a column of the current record.
+// bad field at a column of the current record. `*field_end` is left at the
+// last column of the last field read: its descriptor's width, even where a
+// comma ended the field early.
 template <class Next, class Fail>
 void read_records(std::string_view format, std::initializer_list<Item> items, Next next,
-                  Fail fail) {
+                  Fail fail, int* field_end) {
   const FormatList& list = cached_format(format);
   std::string record = next();  // every read begins with a new record
   std::size_t column = 0;
@@ -495,8 +537,10 @@ void read_records(std::string_view format, std::initializer_list<Item> items, Ne
           text.resize(length, ' ');
           std::copy(text.begin(), text.end(), item.chars());
           column += width;
+          *field_end = int(column);
           return;
         }
+        *field_end = int(column) + d.width;
         std::string text = field(std::size_t(d.width));
         const std::size_t comma = text.find(',');
         column += comma == std::string::npos ? text.size() : comma + 1;
@@ -538,15 +582,22 @@ void read(Unit unit, std::string_view format, std::initializer_list<Item> items)
   if (unit == console) {
     flush_console();
     Console& c = the_console();
-    read_records(format, items, console_record, [&](RecordError::Kind kind, int column) {
-      return error_on(kind, "STDIN", true, c.lines_read, column);
-    });
+    int field_end = 0;
+    read_records(
+        format, items, console_record,
+        [&](RecordError::Kind kind, int column) {
+          return error_on(kind, "STDIN", true, c.lines_read, column);
+        },
+        &field_end);
     return;
   }
   begin_reading();
-  read_records(format, items, file_record, [](RecordError::Kind kind, int column) {
-    return file_error(kind, the_file().records, column);
-  });
+  read_records(
+      format, items, file_record,
+      [](RecordError::Kind kind, int column) {
+        return file_error(kind, the_file().records, column);
+      },
+      &the_file().last_field_end);
 }
 
 void open(const std::array<char, 12>& name) {
@@ -563,6 +614,13 @@ void open(const std::array<char, 12>& name) {
     return;
   }
   // All blank: an unnamed file of our own, removed when it is closed.
+  if (string_store().in_use) {
+    f.name = kStringTemporary;
+    f.temporary = true;
+    f.connected = true;
+    string_store().files[f.name];
+    return;
+  }
   const char* directory = std::getenv("TMPDIR");
   std::string path = std::string(directory && *directory ? directory : "/tmp") + "/torviskXXXXXX";
   const InterruptsHeld held;
@@ -678,6 +736,40 @@ std::string take_console_output() {
 
 void use_process_console() { the_console() = Console{}; }
 
+void use_string_files() {
+  disconnect();
+  string_store() = StringFiles{};
+  string_store().in_use = true;
+}
+
+void put_string_file(std::string_view name, std::string bytes) {
+  string_store().files[std::string(name)] = std::move(bytes);
+}
+
+const std::map<std::string, std::string, std::less<>>& string_files() {
+  return string_store().files;
+}
+
+std::string take_string_file(std::string_view name) {
+  auto& files = string_store().files;
+  const auto found = files.find(name);
+  if (found == files.end()) return std::string();
+  std::string bytes = std::move(found->second);
+  files.erase(found);
+  return bytes;
+}
+
+void use_disk_files() {
+  disconnect();
+  string_store() = StringFiles{};
+}
+
+bool file_exists(std::string_view path) {
+  if (string_store().in_use) return string_store().files.count(path) > 0;
+  struct stat info;
+  return ::stat(std::string(path).c_str(), &info) == 0;
+}
+
 void open_path(std::string_view path) {
   disconnect();
   FileUnit& f = the_file();
@@ -685,8 +777,9 @@ void open_path(std::string_view path) {
   f.connected = !path.empty();
 }
 
-void refuse_record(int position) {
-  throw file_error(RecordError::out_of_range, the_file().records, position);
+void refuse_record() {
+  const FileUnit& f = the_file();
+  throw file_error(RecordError::out_of_range, f.records, f.last_field_end);
 }
 
 }  // namespace torvisk

@@ -1,5 +1,5 @@
 // Differential test of the field conversions (format_i, format_f, format_e,
-// parse_real) against an independent formatter: the machine's Fortran runtime,
+// read_real_field) against an independent formatter: the machine's Fortran runtime,
 // driven by the small program tests/oracle/oracle.f90 that this test builds.
 // That runtime, with round-compatible rounding (halves away from zero) and
 // unsigned zeros (-fno-sign-zero), follows the same field rules as ours; a
@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/record_io.h"
+#include "record/record_io.h"
 
 namespace torvisk {
 namespace {
@@ -570,7 +570,7 @@ using Reading = std::optional<float>;  // empty: the field is an error
 
 Reading our_reading(const std::string& field, int d) {
   float value = 0;
-  if (parse_real(field, d, &value)) return value;
+  if (read_real_field(field, d, &value) == FieldStatus::ok) return value;
   return std::nullopt;
 }
 
@@ -750,7 +750,7 @@ TEST(FormatOracle, RealInputAgreesWithFortran) {
 
 std::string read_bits(std::string_view field, int d) {
   float value = 0;
-  return parse_real(field, d, &value) ? hex_bits(value) : "error";
+  return read_real_field(field, d, &value) == FieldStatus::ok ? hex_bits(value) : "error";
 }
 
 // A negative zero, and a negative value that rounds to zero, are written

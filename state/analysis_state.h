@@ -1,7 +1,11 @@
 // The shared analysis state: every value that more than one procedure of the
 // program uses, under its own name. It lives for the whole run, starts as all
-// zeros (apart from the four constants the driver sets) and is never reset, so
-// a value keeps what was last stored in it across load cases too.
+// zeros (apart from the four constants, which start with their values) and is
+// never reset, so a value keeps what was last stored in it across load cases
+// too. Value-initialise it (std::make_unique<AnalysisState>(), AnalysisState{})
+// so that every other member starts as zero.
+//
+// This component uses no other TORVISK code.
 #pragma once
 
 #include <array>
@@ -71,6 +75,7 @@ using Name12 = std::array<char, 12>;  // a file name as typed: 12 columns
 
 constexpr int kMaxPlies = 50;
 constexpr int kMaxMaterials = 10;  // 9 ply materials and the core material
+constexpr int kMaterialProperties = 10;  // the columns of MATPROP, E1 .. MTHICK
 
 // Column numbers of MATPROP(m, j).
 enum MaterialProperty {
@@ -78,11 +83,11 @@ enum MaterialProperty {
 };
 
 struct AnalysisState {
-  // Constants, set by the driver before anything else runs.
-  int IONE;      // 1: a dimension argument of the matrix kit
-  int ITHREE;    // 3: a dimension argument of the matrix kit
-  char NO_UC;    // 'N': a no answer
-  char NO_LC;    // 'n': a no answer
+  // Constants, never changed.
+  int IONE = 1;       // a dimension argument of the matrix kit
+  int ITHREE = 3;     // a dimension argument of the matrix kit
+  char NO_UC = 'N';   // a no answer
+  char NO_LC = 'n';   // a no answer
 
   // Answers: the first column of the typed line, as typed.
   char ANSMORE;  // continue? further load cases? engineering constants?
@@ -108,7 +113,7 @@ struct AnalysisState {
   Array1<float, kMaxPlies> THETA;            // ply orientation, degrees
   Array1<float, kMaxPlies> THICK;            // ply thickness
   Array1<int, kMaxPlies> MATNO;              // material number of the ply
-  Array2<float, kMaxMaterials, 10> MATPROP;  // (material, property): the material table
+  Array2<float, kMaxMaterials, kMaterialProperties> MATPROP;  // (material, property)
 
   // Loading.
   Vector3 NMECH;                      // applied in-plane loads Nxx, Nyy, Nxy
@@ -137,22 +142,22 @@ struct AnalysisState {
   Array2<float, kMaxPlies, 3> S12TT, S12MC, S12RS, S12EN;  // ply stresses in 1-2
 };
 
-/// The four constants, set before anything else runs and never changed.
-inline void set_constants(AnalysisState& s) {
-  s.IONE = 1;
-  s.ITHREE = 3;
-  s.NO_UC = 'N';
-  s.NO_LC = 'n';
-}
-
 /// True when a one-character answer is a no: 'N' or 'n', nothing else.
 inline bool is_no(const AnalysisState& s, char answer) {
   return answer == s.NO_UC || answer == s.NO_LC;
 }
 
-/// Number of ply materials: the core material does not count.
-inline int npmat(const AnalysisState& s) {
-  return is_no(s, s.ANSCORE) ? s.NMAT : s.NMAT - 1;
-}
+/// The refusal of an answer beyond the limits, written under A39 by every
+/// question that asks again.
+inline constexpr char kInvalidResponse[] = " **** Invalid response ****";
+
+/// True when the laminate has a nonstructural core ply: any core answer but a no.
+inline bool has_core(const AnalysisState& s) { return !is_no(s, s.ANSCORE); }
+
+/// True when ply k is the core ply of a laminate that has one.
+inline bool is_core_ply(const AnalysisState& s, int k) { return has_core(s) && k == s.ICORE; }
+
+/// Number of ply materials: the core material (the last, NMAT) does not count.
+inline int npmat(const AnalysisState& s) { return has_core(s) ? s.NMAT - 1 : s.NMAT; }
 
 }  // namespace torvisk

@@ -1,10 +1,10 @@
 // Shared between the two halves of the record layer (fields and units); not
-// for use outside driver/record_io*.cc.
+// for use outside record/fields.cc and record/record_io.cc.
 #pragma once
 
 #include <string_view>
 
-#include "driver/record_io.h"
+#include "record/fields.h"
 
 namespace torvisk {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/record_io.h"
-#include "driver/record_io_internal.h"
+#include "record/fields.h"
+#include "record/record_io_internal.h"
 
 namespace torvisk {
 
@@ -668,14 +668,6 @@ FieldStatus read_int_field(std::string_view field, int* value) {
   if (v > INT32_MAX || v < INT32_MIN) return FieldStatus::out_of_range;
   *value = int(v);
   return FieldStatus::ok;
-}
-
-bool parse_real(std::string_view field, int d, float* value) {
-  return read_real_field(field, d, value) == FieldStatus::ok;
-}
-
-bool parse_int(std::string_view field, int* value) {
-  return read_int_field(field, value) == FieldStatus::ok;
 }
 
 }  // namespace torvisk

@@ -1,42 +1,52 @@
 // Formatted record I/O: the one facility through which every prompt, echo,
 // display, data file and report line of the program passes. A statement names
 // a unit (the console or the single file unit), a format list such as
-// "(/,A53,3E12.4)" and its items; records are fixed-column text lines.
+// "(/,A53,3E12.4)" and its items; records are fixed-column text lines. The
+// pure conversions of single fields stand apart in record/fields.h.
 //
 // This component uses no other TORVISK code.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "record/fields.h"
 
 namespace torvisk {
 
 enum Unit { console, file };
 
-/// A text constant whose declared length differs from the width of the A
+/// A text constant that is not a literal in the statement (one chosen from a
+/// table), or one whose declared length differs from the width of the A
 /// descriptor that writes it (a 60-character description under A50).
 struct Text {
   std::string_view text;
-  int length;  // the constant is `text` blank-padded (or cut) to this length
+  int length = -1;  // the constant is `text` blank-padded (or cut) to this
+                    // length; -1: the width of its A descriptor
 };
 
 /// One item of a write or read statement.
-///  - text constants (const char*, Text) and values (int, float) can only be written;
+///  - text constants (string literals, Text, const std::array<char, N>) and
+///    values (char, int, float) can only be written;
 ///  - variables are passed by address (char*, int*, float*) or, for character
-///    variables longer than one column, as std::array<char, N>; they can be
-///    written or read.
+///    variables longer than one column, as std::array<char, N>; they are read.
 /// A plain text constant's declared length is the width of its A descriptor
-/// (its own length under a bare A).
+/// (its own length under a bare A). Only a literal makes a text constant, so
+/// the address of a character in a const state (const char*) matches nothing.
 class Item {
  public:
-  enum class Kind { text, chars, int_value, real_value, int_var, real_var };
+  enum class Kind { text, chars, char_value, int_value, real_value, int_var, real_var };
 
-  Item(const char* text) : kind_(Kind::text), text_(text), length_(-1) {}
+  template <std::size_t N>
+  Item(const char (&text)[N]) : kind_(Kind::text), text_(text, N - 1), length_(-1) {}
   Item(Text t) : kind_(Kind::text), text_(t.text), length_(t.length) {}
+  Item(char value) : kind_(Kind::char_value), char_(value), length_(1) {}
   Item(char* answer) : kind_(Kind::chars), chars_(answer), length_(1) {}
   template <std::size_t N>
   Item(std::array<char, N>& chars) : kind_(Kind::chars), chars_(chars.data()), length_(int(N)) {}
@@ -52,6 +62,7 @@ class Item {
   std::string_view text() const { return text_; }
   int length() const { return length_; }
   char* chars() const { return chars_; }
+  char char_value() const { return char_; }
   int int_value() const { return int_; }
   float real_value() const { return real_; }
   int* int_var() const { return int_var_; }
@@ -61,53 +72,13 @@ class Item {
   Kind kind_;
   std::string_view text_;
   char* chars_ = nullptr;
+  char char_ = 0;
   int length_ = 0;
   int int_ = 0;
   float real_ = 0;
   int* int_var_ = nullptr;
   float* real_var_ = nullptr;
 };
-
-/// One edit descriptor of a parsed format list.
-struct Descriptor {
-  enum Kind { A, I, F, E, G, X, slash, BN };
-  Kind kind;
-  int width;     // A: 0 means "the item's own length"; X: columns to skip
-  int decimals;  // F, E, G
-};
-
-/// A parsed format list: the descriptors in order, repeat counts expanded.
-struct FormatList {
-  std::vector<Descriptor> items;
-  /// Compact rendering for tests: "(/,A53,3E12.4)" gives "/ A53 E12.4 E12.4 E12.4".
-  std::string str() const;
-};
-
-/// Parses a format list; a malformed list is a programming error (asserts).
-FormatList parse_format(std::string_view format);
-
-// Pure field conversions, the heart of the formatter. Each field is exactly
-// w characters (none for w <= 0).
-std::string format_i(int value, int w);
-std::string format_f(float value, int w, int d);
-std::string format_e(float value, int w, int d);
-/// The same fields written to out[0..w), for the record layer: no allocation.
-int format_i(char* out, int value, int w);
-int format_f(char* out, float value, int w, int d);
-int format_e(char* out, float value, int w, int d);
-
-/// Reads a numeric field (blanks ignored, d implied decimals, every exponent
-/// form, a comma ending the field). Returns false when the field is invalid or
-/// the value is beyond single precision.
-bool parse_real(std::string_view field, int d, float* value);
-bool parse_int(std::string_view field, int* value);
-
-/// The outcome of converting one numeric input field: the same rules as
-/// parse_real and parse_int, telling a bad character from a value beyond range
-/// (an overflowing real; one too small for single precision becomes 0 quietly).
-enum class FieldStatus { ok, invalid, out_of_range };
-FieldStatus read_real_field(std::string_view field, int d, float* value);
-FieldStatus read_int_field(std::string_view field, int* value);
 
 /// Writes one or more records to a unit.
 void write(Unit unit, std::string_view format, std::initializer_list<Item> items);
@@ -182,13 +153,32 @@ void use_string_console(std::string typed_lines);
 std::string take_console_output();
 void use_process_console();
 
+// Test seams: the file unit backed by named strings instead of the disk, as
+// the console is by use_string_console. A blank name's temporary file is a
+// string of its own, gone when it is closed.
+/// Disconnects the file unit; from now on it reads and writes named strings,
+/// starting with none.
+void use_string_files();
+/// Stores a named string file, as a test's prepared data file.
+void put_string_file(std::string_view name, std::string bytes);
+/// The named string files, by name.
+const std::map<std::string, std::string, std::less<>>& string_files();
+/// A string file's bytes ("" when there is none), removing it.
+std::string take_string_file(std::string_view name);
+/// Disconnects the file unit; from now on it uses the disk (the default).
+void use_disk_files();
+
+/// True when a file of this name exists: on the disk, or among the string
+/// files while they are in use.
+bool file_exists(std::string_view path);
+
 /// Connects the file unit to a file named by a path of any length (a library
 /// file in the installed data directory); otherwise exactly as open().
 void open_path(std::string_view path);
 /// A value just read from the file unit that the data model cannot hold (a
 /// count beyond its capacity): ends the run with the fatal error report
-/// "Number out of range" naming the file and the record just read;
-/// `position` is the last column of the refused field.
-[[noreturn]] void refuse_record(int position);
+/// "Number out of range" naming the file, the record just read and, as the
+/// position, the last column of the last field read (the refused value).
+[[noreturn]] void refuse_record();
 
 }  // namespace torvisk
