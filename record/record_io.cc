@@ -4,16 +4,19 @@
 #include "record/record_io.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #include "record/record_io_internal.h"
@@ -128,12 +131,94 @@ struct Console {
   bool line_advanced = true;
   long records_written = 0;  // STDOUT records since program start
   int last_length = 0;
-  int boxes_as_unicode = -1;  // unknown until the first real write
+  int terminal = -1;          // standard output is a terminal; unknown until
+  int boxes_as_unicode = -1;  // the first real write
 };
+
+// Console output held back while standard output is not a terminal (a pipe,
+// a file): a scripted session then writes its screens in a few large writes,
+// not one per statement. The bytes live outside the heap, where a signal
+// handler may still write them out. Each held statement keeps what a refusal
+// of its bytes would report, so a refused write still names its statement.
+struct HeldStatement {
+  std::size_t end;  // where its bytes end in the held output
+  long record;
+  int position;
+  int depth;  // procedures running, innermost first in chain
+  const char* chain[8];
+};
+
+struct HeldConsole {
+  char bytes[1 << 15];
+  volatile sig_atomic_t length = 0;
+  HeldStatement statements[128];
+  int count = 0;
+};
+
+HeldConsole held;  // constant-initialised: no static initialiser
 
 Console& the_console() {
   static Console console;
   return console;
+}
+
+// Handled signals are kept waiting while held output goes out, so a handler
+// never writes the same bytes a second time.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&handled, signal);
+    sigprocmask(SIG_BLOCK, &handled, &previous_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Writes out the held console output. A refusal is reported as the statement
+// whose bytes were refused would have reported it, with its call chain.
+void send_held_console() {
+  if (held.length == 0) return;
+  std::size_t sent = 0;
+  bool refused = false;
+  {
+    const SignalsHeld quiet;
+    const std::size_t length = std::size_t(held.length);
+    while (sent < length) {
+      const ssize_t n = ::write(1, held.bytes + sent, length - sent);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        refused = true;
+        break;
+      }
+      sent += std::size_t(n);
+    }
+    held.length = 0;
+  }
+  const int count = held.count;
+  held.count = 0;
+  if (!refused) return;
+  const HeldStatement* s = held.statements;
+  while (s + 1 < held.statements + count && s->end <= sent) ++s;
+  RecordError error;
+  error.kind = RecordError::write_refused;
+  error.file = "STDOUT";
+  error.is_console = true;
+  error.record = s->record;
+  error.position = s->position;
+  error.chain.assign(s->chain, s->chain + s->depth);
+  throw error;
+}
+
+// True when standard input has bytes (or its end) to give without waiting.
+bool input_ready() {
+  pollfd input{0, POLLIN, 0};
+  return ::poll(&input, 1, 0) != 0;
 }
 
 // The next typed line, without its LF and a CR just before it; false at the
@@ -156,6 +241,7 @@ bool next_line(std::string* line) {
     }
     c.typed.erase(0, c.next);
     c.next = 0;
+    if (held.length > 0 && !input_ready()) send_held_console();
     char buffer[4096];
     const ssize_t n = ::read(0, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
@@ -175,17 +261,54 @@ std::string console_record() {
   return line;
 }
 
-// Sends what the statement wrote; the screen is up to date before any read.
+// Adds the statement's bytes to the held output, when they fit beside it.
+bool hold(std::string_view bytes, long record, int position) {
+  const auto& running = procedures();
+  if (std::size_t(held.length) + bytes.size() > sizeof held.bytes ||
+      held.count == int(std::size(held.statements)) ||
+      running.size() > std::size(held.statements[0].chain))
+    return false;
+  HeldStatement& s = held.statements[held.count++];
+  s.end = std::size_t(held.length) + bytes.size();
+  s.record = record;
+  s.position = position;
+  s.depth = int(running.size());
+  std::copy(running.rbegin(), running.rend(), s.chain);
+  std::memcpy(held.bytes + held.length, bytes.data(), bytes.size());
+  // The bytes are in place before the handler may count them.
+  std::atomic_signal_fence(std::memory_order_release);
+  held.length = sig_atomic_t(s.end);
+  return true;
+}
+
+// Ends a statement's output: on a terminal it is written at once, so what the
+// user sees never lags; elsewhere it is held until a read would wait, a pause,
+// the end of the run, the fatal report or a signal.
 void flush_console() {
   Console& c = the_console();
   if (c.pending.empty()) return;
-  std::string bytes;
-  bytes.swap(c.pending);
   if (c.strings) {
-    c.captured += bytes;
+    c.captured += c.pending;
+    c.pending.clear();
     return;
   }
-  if (c.boxes_as_unicode < 0) c.boxes_as_unicode = ::isatty(1) && locale_is_utf8();
+  if (c.terminal < 0) {
+    c.terminal = ::isatty(1);
+    c.boxes_as_unicode = c.terminal && locale_is_utf8();
+  }
+  if (!c.terminal) {
+    if (hold(c.pending, c.records_written, c.last_length)) {
+      c.pending.clear();
+      return;
+    }
+    send_held_console();
+    if (hold(c.pending, c.records_written, c.last_length)) {
+      c.pending.clear();
+      return;
+    }
+  }
+  std::string bytes;
+  bytes.swap(c.pending);
   if (c.boxes_as_unicode) bytes = with_unicode_boxes(bytes);
   if (!write_all(1, bytes))
     throw error_on(RecordError::write_refused, "STDOUT", true, c.records_written, c.last_length);
@@ -638,20 +761,28 @@ void open(const std::array<char, 12>& name) {
 
 void close() { disconnect(); }
 
-void close_all() { disconnect(); }
+void close_all() {
+  disconnect();
+  try {
+    send_held_console();
+  } catch (const RecordError&) {
+    // Nothing more can be shown; the report about to be written tells why.
+  }
+}
 
 void pause() {
   Console& c = the_console();
   if (!c.line_advanced) c.pending += "\r\n";
   c.pending += "\n\rPress Enter to Continue.";
   flush_console();
+  send_held_console();
   c.line_advanced = true;
   console_record();  // whatever is typed before Enter is ignored
 }
 
-void stop() {
+void finish() {
   close();
-  throw ProgramStop{};
+  send_held_console();
 }
 
 Procedure::Procedure(const char* name) { procedures().push_back(name); }
@@ -700,7 +831,20 @@ bool terminal_shows_interrupt() {
          (input.c_lflag & ISIG) && (input.c_lflag & ECHO) && (input.c_lflag & ECHOCTL);
 }
 
+// The console output still held; only write, so a handler may call it.
+void write_held_from_handler() {
+  const std::size_t length = std::size_t(held.length);
+  std::atomic_signal_fence(std::memory_order_acquire);
+  for (std::size_t sent = 0; sent < length;) {
+    const ssize_t n = ::write(1, held.bytes + sent, length - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    sent += std::size_t(n);
+  }
+}
+
 extern "C" void on_interrupt(int) {
+  write_held_from_handler();
   if (!terminal_shows_interrupt()) {
     const ssize_t shown = ::write(1, "^C", 2);
     (void)shown;
@@ -711,14 +855,26 @@ extern "C" void on_interrupt(int) {
   ::_exit(1);
 }
 
+// A request to end the run (kill, a hung-up terminal): the held console
+// output goes out, then the signal takes its usual course.
+extern "C" void on_termination(int signal) {
+  write_held_from_handler();
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);  // delivered, with its default action, as the handler returns
+}
+
 }  // namespace
 
 void install_interrupt_handler() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = on_interrupt;
   sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
+  action.sa_handler = on_interrupt;
   ::sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = on_termination;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGHUP, &action, nullptr);
 }
 
 void use_string_console(std::string typed_lines) {

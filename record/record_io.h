@@ -95,8 +95,9 @@ void open(const std::array<char, 12>& name);
 void close();
 /// The page pause: "Press Enter to Continue." and one line read and discarded.
 void pause();
-/// The program stop: closes the file unit and ends the run (exit status 0).
-[[noreturn]] void stop();
+/// The normal end of the run: closes the file unit and writes out the console
+/// output held back; a refused write throws as its statement would have.
+void finish();
 
 /// Names the running procedure for the fatal error report's call chain while
 /// it is alive: `const Procedure here("RDMELD");`.
@@ -133,18 +134,18 @@ struct RecordError {
   std::vector<std::string> chain;  // running procedure first, _MAIN last
 };
 
-/// Thrown by stop(): the normal end of the run.
-struct ProgramStop {};
-
 /// The fatal error report, exactly as written to standard error.
 std::string fatal_report(const RecordError& error);
 
-/// Closes the file unit (removing a temporary file) without reporting anything;
-/// used by the driver before it writes the fatal report.
+/// Closes the file unit (removing a temporary file) and writes out the console
+/// output held back, without reporting anything; used by the driver before it
+/// writes the fatal report.
 void close_all();
 
-/// Keyboard interrupt: installs the handler that shows ^C, closes the open
-/// file, removes a temporary file and ends with exit status 1.
+/// Keyboard interrupt: installs the handler that writes out the console output
+/// held back, shows ^C, closes the open file, removes a temporary file and ends
+/// with exit status 1. A termination or hang-up signal writes out the held
+/// output, then ends the run as it would have.
 void install_interrupt_handler();
 
 // Test seams: the console backed by strings instead of the process's own
