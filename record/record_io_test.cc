@@ -859,6 +859,44 @@ TEST(ConsoleOutput, ShownBeforeAReadThatWouldWait) {
   ::close(shown[0]);
 }
 
+// A signal that ends the run still shows the held output: an interrupt
+// before its ^C (exit status 1), a termination or hang-up before the signal
+// ends the run as it would have.
+TEST(ConsoleOutput, HeldOutputIsShownWhenASignalEndsTheRun) {
+  struct Case {
+    int signal;
+    const char* shown;
+  };
+  for (const Case& c : {Case{SIGINT, "\r\none^C"}, Case{SIGTERM, "\r\none"},
+                        Case{SIGHUP, "\r\none"}}) {
+    SCOPED_TRACE(c.signal);
+    int shown[2];
+    ASSERT_EQ(pipe(shown), 0);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(shown[1], 1);
+      ::close(shown[0]);
+      use_process_console();
+      install_interrupt_handler();
+      write(console, "(A4)", {" one"});
+      raise(c.signal);
+      _exit(0);
+    }
+    ::close(shown[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(pipe_bytes(shown[0], 1000), c.shown);
+    ::close(shown[0]);
+    if (c.signal == SIGINT) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    }
+  }
+}
+
 // A keyboard interrupt shows ^C, removes the temporary file and exits with 1.
 TEST_F(RecordFiles, InterruptShowsCaretCAndRemovesTheTemporaryFile) {
   int shown[2];
