@@ -148,14 +148,16 @@ struct HeldStatement {
   const char* chain[8];
 };
 
+// Without member initialisers: the one object is zeroed with the program's
+// static storage, so no static initialiser runs for it.
 struct HeldConsole {
   char bytes[1 << 15];
-  volatile sig_atomic_t length = 0;
+  volatile sig_atomic_t length;
   HeldStatement statements[128];
-  int count = 0;
+  int count;
 };
 
-HeldConsole held;  // constant-initialised: no static initialiser
+HeldConsole held;
 
 Console& the_console() {
   static Console console;
@@ -554,30 +556,37 @@ void run_format(const FormatList& list, std::size_t item_count, Data data, Skip 
   }
 }
 
-// The characters of an item written under A: a text constant is blank-padded
-// (or cut) to its declared length, which is the A width unless it says otherwise.
-std::string item_characters(const Item& item, int width) {
+// The A field of an item, in `buffer`. A text constant is blank-padded (or
+// cut) to its declared length L, which is the A width unless it says
+// otherwise; then w > L right-aligns the item and w <= L keeps its first w
+// characters.
+void a_field(const Item& item, int width, std::string& buffer) {
+  std::string_view chars;  // the item's characters, blank-padded to length
+  int length = 0;
+  char one = 0;
   switch (item.kind()) {
     case Item::Kind::text: {
       const std::string_view text = item.text();
-      const int length =
-          item.length() >= 0 ? item.length() : width > 0 ? width : int(text.size());
-      std::string chars(text.substr(0, std::min(text.size(), std::size_t(length))));
-      chars.resize(std::size_t(length), ' ');
-      return chars;
+      length = item.length() >= 0 ? item.length() : width > 0 ? width : int(text.size());
+      chars = text.substr(0, std::min(text.size(), std::size_t(length)));
+      break;
     }
-    case Item::Kind::chars: return std::string(item.chars(), std::size_t(item.length()));
-    case Item::Kind::char_value: return std::string(1, item.char_value());
+    case Item::Kind::chars:
+      length = item.length();
+      chars = std::string_view(item.chars(), std::size_t(length));
+      break;
+    case Item::Kind::char_value:
+      one = item.char_value();
+      length = 1;
+      chars = std::string_view(&one, 1);
+      break;
     default: record_io_misuse("A with a numeric item");
   }
-}
-
-// w > L right-aligns the item; w <= L keeps its first w characters.
-std::string format_a(const std::string& chars, int width) {
-  const int length = int(chars.size());
-  if (width == 0 || width == length) return chars;
-  if (width > length) return std::string(std::size_t(width - length), ' ') + chars;
-  return chars.substr(0, std::size_t(width));
+  const int w = width == 0 ? length : width;
+  const std::size_t shown = std::size_t(std::min(w, length));
+  buffer.assign(std::size_t(std::max(w - length, 0)), ' ');
+  buffer.append(chars.substr(0, std::min(chars.size(), shown)));
+  buffer.append(shown - std::min(chars.size(), shown), ' ');
 }
 
 int integer_item(const Item& item) {
@@ -595,7 +604,10 @@ float real_item(const Item& item) {
 // One output field, in `buffer`: kept across a statement's fields, so a
 // numeric field is formatted in place without an allocation.
 std::string_view output_field(const Descriptor& d, const Item& item, std::string& buffer) {
-  if (d.kind == Descriptor::A) return buffer = format_a(item_characters(item, d.width), d.width);
+  if (d.kind == Descriptor::A) {
+    a_field(item, d.width, buffer);
+    return buffer;
+  }
   buffer.resize(std::size_t(std::max(d.width, 0)));
   switch (d.kind) {
     case Descriptor::I: format_i(buffer.data(), integer_item(item), d.width); break;
@@ -610,7 +622,9 @@ std::string_view output_field(const Descriptor& d, const Item& item, std::string
 template <class Emit>
 void write_records(std::string_view format, std::initializer_list<Item> items, Emit emit) {
   const FormatList& list = cached_format(format);
-  std::string record, buffer;
+  // Kept from statement to statement: a record costs no allocation.
+  static std::string record, buffer;
+  record.clear();
   std::size_t column = 0;  // where the next field goes, counted from 0
   run_format(
       list, items.size(),
