@@ -109,8 +109,18 @@ FormatList parse_uncached(std::string_view format) {
 const FormatList& cached_format(std::string_view format) {
   // Statements name their lists as literals; each distinct list is parsed once.
   static std::map<std::string, FormatList, std::less<>> cache;
+  // A statement passes the same literal every time: its address picks a slot
+  // remembering the list, confirmed by one comparison instead of a search.
+  struct Recent {
+    const std::string* text;
+    const FormatList* list;
+  };
+  static Recent recent[256];
+  Recent& slot = recent[(reinterpret_cast<std::uintptr_t>(format.data()) >> 2) % 256];
+  if (slot.text && *slot.text == format) return *slot.list;
   auto found = cache.find(format);
   if (found == cache.end()) found = cache.emplace(std::string(format), parse_uncached(format)).first;
+  slot = {&found->first, &found->second};
   return found->second;
 }
 
@@ -346,6 +356,26 @@ int e_field(char* out, float value, int w, int d, std::string_view digits, int e
   return int(at - out);
 }
 
+// The E field as e_field writes it, the mantissa given as a d-digit integer.
+int e_field_of(char* out, bool negative, int w, int d, std::uint64_t mantissa, int exponent) {
+  int free_columns = w - (d + 1) - 4 - (negative ? 1 : 0);
+  const bool leading_zero = free_columns >= 1;
+  if (leading_zero) --free_columns;
+  if (free_columns < 0) return asterisks(out, w);
+  char* at = fill(out, ' ', std::size_t(free_columns));
+  if (negative) *at++ = '-';
+  if (leading_zero) *at++ = '0';
+  *at++ = '.';
+  for (int k = d; k-- > 0; mantissa /= 10) at[k] = char('0' + mantissa % 10);
+  at += d;
+  *at++ = 'E';
+  *at++ = exponent < 0 ? '-' : '+';
+  const int power = exponent < 0 ? -exponent : exponent;  // at most 45 for a float
+  *at++ = char('0' + power / 10);
+  *at++ = char('0' + power % 10);
+  return w;
+}
+
 // F's rounded magnitude |value| * 10^d in 64-bit long double precision: exact
 // whenever that product fits 64 bits, and reached otherwise.
 std::string long_double_f_digits(float value, int d, bool* zero) {
@@ -467,6 +497,52 @@ int decimal_exponent_guess(float magnitude, Binary b) {
   return floor_guess + 1 + (double(magnitude) >= powers[std::size_t(floor_guess + 1 - kLowest)]);
 }
 
+// 10^k in double precision, within half a double ulp and a 64-bit ulp per
+// factor of ten of the truth: each is built in long double, then rounded once.
+constexpr int kQuickLowest = -40, kQuickHighest = 60;
+constexpr auto kQuickPowers = [] {
+  std::array<double, kQuickHighest - kQuickLowest + 1> t{};
+  long double up = 1, down = 1;
+  t[-kQuickLowest] = 1;
+  for (int k = 1; k <= kQuickHighest; ++k) t[std::size_t(k - kQuickLowest)] = double(up *= 10);
+  for (int k = -1; k >= kQuickLowest; --k) t[std::size_t(k - kQuickLowest)] = double(down /= 10);
+  return t;
+}();
+
+// E's rounded mantissa M and exponent X read in double precision, where that
+// reading provably gives the exact one's: |v| * 10^(d-X) in double is within
+// 2^-51 of its value relative to 10^d, so when it lies more than 2^-44 * 10^d
+// from a rounding half and from the ends of [10^(d-1), 10^d), the exact value
+// rounds the same way. False elsewhere (exact halves such as 0.15625 under
+// E12.4, about one value in 10^9 else): the exact ratio then decides.
+bool quick_e_mantissa(float magnitude, int d, int exponent, std::uint64_t* mantissa,
+                      int* exponent_out) {
+  const double lowest = kQuickPowers[std::size_t(d - 1 - kQuickLowest)];
+  const double beyond = kQuickPowers[std::size_t(d - kQuickLowest)];
+  const double margin = beyond * 0x1p-44;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int k = d - exponent;
+    if (k < kQuickLowest || k > kQuickHighest) return false;
+    const double scaled = double(magnitude) * kQuickPowers[std::size_t(k - kQuickLowest)];
+    if (scaled >= beyond) {
+      ++exponent;
+      continue;
+    }
+    if (scaled < lowest) {
+      --exponent;
+      continue;
+    }
+    if (scaled < lowest + margin || scaled > beyond - margin) return false;
+    const auto integer = static_cast<std::uint64_t>(scaled);
+    const double fraction = scaled - double(integer);  // exact
+    if (std::fabs(fraction - 0.5) <= margin) return false;
+    *mantissa = integer + (fraction > 0.5 ? 1 : 0);
+    *exponent_out = exponent;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int format_i(char* out, int value, int w) {
@@ -510,39 +586,41 @@ int format_f(char* out, float value, int w, int d) {
 int format_e(char* out, float value, int w, int d) {
   if (!std::isfinite(value)) return non_finite(out, value, w);
   if (d < 1) record_io_misuse("E with no decimals");
-  char buffer[24];
-  char* const end = buffer + sizeof buffer;
-  if (d <= 9 && value == 0) {
-    const char* begin = digits_before(end, 0, d);
-    return e_field(out, value, w, d, std::string_view(begin, std::size_t(end - begin)), 0);
-  }
+  const bool negative = value < 0;  // a negative zero is not negative here
   if (d <= 9) {
+    if (value == 0) return e_field_of(out, negative, w, d, 0, 0);
+    const float magnitude = std::fabs(value);
+    const std::uint64_t lowest = std::uint64_t(kWide.ten[d - 1]),
+                        beyond = std::uint64_t(kWide.ten[d]);
     // X with 10^(X-1) <= |v| < 10^X: guessed, then confirmed (or moved by
     // one) by the integer part of |v| * 10^(d-X).
     const Binary b = binary_of(value);
-    int exponent = decimal_exponent_guess(std::fabs(value), b);
-    const std::uint64_t lowest = std::uint64_t(kWide.ten[d - 1]),
-                        beyond = std::uint64_t(kWide.ten[d]);
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    int exponent = decimal_exponent_guess(magnitude, b);
+    std::uint64_t mantissa = 0;
+    int quick_exponent = 0;
+    bool found = quick_e_mantissa(magnitude, d, exponent, &mantissa, &quick_exponent);
+    if (found) exponent = quick_exponent;
+    for (int attempt = 0; !found && attempt < 4; ++attempt) {
       Wide numerator = 0, divisor = 0;
       if (!scaled_ratio(b, d - exponent, &numerator, &divisor)) break;
       const Quotient q = divisor == 0 ? Quotient{0, -1, false} : divide(numerator, divisor, beyond);
       if (q.integer >= beyond) {
         ++exponent;
-        continue;
-      }
-      if (q.integer < lowest) {
+      } else if (q.integer < lowest) {
         --exponent;
-        continue;
+      } else if (q.near_half) {
+        break;
+      } else {
+        mantissa = std::uint64_t(q.integer) + (q.side >= 0 ? 1 : 0);
+        found = true;
       }
-      if (q.near_half) break;
-      std::uint64_t mantissa = std::uint64_t(q.integer) + (q.side >= 0 ? 1 : 0);
+    }
+    if (found) {
       if (mantissa >= beyond) {  // 0.99996 under E12.4: the carry makes a new digit
         mantissa = lowest;
         ++exponent;
       }
-      const char* begin = digits_before(end, mantissa, d);
-      return e_field(out, value, w, d, std::string_view(begin, std::size_t(end - begin)), exponent);
+      return e_field_of(out, negative, w, d, mantissa, exponent);
     }
   }
   int exponent = 0;
