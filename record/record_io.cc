@@ -601,20 +601,25 @@ float real_item(const Item& item) {
   record_io_misuse("F or E with a non-real item");
 }
 
+// A numeric output field, written to out[0, w).
+void numeric_field(const Descriptor& d, const Item& item, char* out) {
+  switch (d.kind) {
+    case Descriptor::I: format_i(out, integer_item(item), d.width); break;
+    case Descriptor::F: format_f(out, real_item(item), d.width, d.decimals); break;
+    case Descriptor::E: format_e(out, real_item(item), d.width, d.decimals); break;
+    default: record_io_misuse("G is for input only");
+  }
+}
+
 // One output field, in `buffer`: kept across a statement's fields, so a
-// numeric field is formatted in place without an allocation.
+// field is formatted without an allocation.
 std::string_view output_field(const Descriptor& d, const Item& item, std::string& buffer) {
   if (d.kind == Descriptor::A) {
     a_field(item, d.width, buffer);
     return buffer;
   }
   buffer.resize(std::size_t(std::max(d.width, 0)));
-  switch (d.kind) {
-    case Descriptor::I: format_i(buffer.data(), integer_item(item), d.width); break;
-    case Descriptor::F: format_f(buffer.data(), real_item(item), d.width, d.decimals); break;
-    case Descriptor::E: format_e(buffer.data(), real_item(item), d.width, d.decimals); break;
-    default: record_io_misuse("G is for input only");
-  }
+  numeric_field(d, item, buffer.data());
   return buffer;
 }
 
@@ -629,9 +634,18 @@ void write_records(std::string_view format, std::initializer_list<Item> items, E
   run_format(
       list, items.size(),
       [&](const Descriptor& d, std::size_t k) {
-        const std::string_view field = output_field(d, *(items.begin() + k), buffer);
+        const Item& item = *(items.begin() + k);
         // Columns skipped by nX become blanks only once something follows them.
         if (record.size() < column) record.resize(column, ' ');
+        if (d.kind != Descriptor::A && record.size() == column) {
+          // At the record's end, as numeric fields nearly always are: in place.
+          const std::size_t width = std::size_t(std::max(d.width, 0));
+          record.resize(column + width);
+          numeric_field(d, item, record.data() + column);
+          column += width;
+          return;
+        }
+        const std::string_view field = output_field(d, item, buffer);
         record.replace(column, std::min(field.size(), record.size() - column), field);
         column += field.size();
       },
