@@ -260,10 +260,18 @@ std::string integral_digits(long double integral) {
   return digits;
 }
 
-// A field is a dozen characters: plain loops beat calls to memset and memcpy.
-char* fill(char* at, char c, std::size_t n) {
-  for (std::size_t k = 0; k < n; ++k) *at++ = c;
-  return at;
+// A field is a dozen characters: one 8-byte store beats a call to memset
+// (which the compiler would make of a plain loop) when `room`, the columns
+// left in the field from `at`, allows it.
+char* fill(char* at, char c, std::size_t n, std::size_t room) {
+  if (n <= 8 && room >= 8) {
+    char eight[8];
+    for (char& e : eight) e = c;
+    std::memcpy(at, eight, 8);  // the columns past n are written again after
+    return at + n;
+  }
+  std::memset(at, c, n);
+  return at + n;
 }
 
 char* copy(char* at, std::string_view text) {
@@ -322,13 +330,13 @@ int f_field(char* out, float value, int w, int d, std::string_view digits, bool 
   if (leading_zero) --free_columns;
   if (free_columns < 0) return asterisks(out, w);
   char* at = out;
-  at = fill(at, ' ', std::size_t(free_columns));
+  at = fill(at, ' ', std::size_t(free_columns), std::size_t(w));
   if (sign) *at++ = '-';
   if (leading_zero) *at++ = '0';
   at = copy(at, integer);
   *at++ = '.';
   if (rounded_zero)
-    fill(at, '0', std::size_t(d));
+    fill(at, '0', std::size_t(d), std::size_t(d));
   else
     copy(at, digits.substr(integer.size(), std::size_t(d)));
   return w;
@@ -343,7 +351,7 @@ int e_field(char* out, float value, int w, int d, std::string_view digits, int e
   if (leading_zero) --free_columns;
   if (free_columns < 0) return asterisks(out, w);
   char* at = out;
-  at = fill(at, ' ', std::size_t(free_columns));
+  at = fill(at, ' ', std::size_t(free_columns), std::size_t(w));
   if (negative) *at++ = '-';
   if (leading_zero) *at++ = '0';
   *at++ = '.';
@@ -362,7 +370,7 @@ int e_field_of(char* out, bool negative, int w, int d, std::uint64_t mantissa, i
   const bool leading_zero = free_columns >= 1;
   if (leading_zero) --free_columns;
   if (free_columns < 0) return asterisks(out, w);
-  char* at = fill(out, ' ', std::size_t(free_columns));
+  char* at = fill(out, ' ', std::size_t(free_columns), std::size_t(w));
   if (negative) *at++ = '-';
   if (leading_zero) *at++ = '0';
   *at++ = '.';
