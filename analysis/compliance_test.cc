@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "analysis/analysis.h"
@@ -72,6 +74,59 @@ TEST(MATINV, RandomLaminatesGiveThePartitionedInverse) {
     analyse_load_case(*s);
     SCOPED_TRACE("trial " + std::to_string(trial));
     expect_partitioned_inverse(*s, 1e-5);
+  }
+}
+
+// A singular [A] or [D*] has no compliance: all four blocks are quiet NaN,
+// whichever of the two inversions met the column without a pivot.
+TEST(MATINV, SingularAOrDStarMakesEveryBlockNaN) {
+  auto diagonal = [](float a11, float a22, float a33) {
+    Matrix3 m{};
+    m(1, 1) = a11;
+    m(2, 2) = a22;
+    m(3, 3) = a33;
+    return m;
+  };
+  struct Row {
+    const char* name;
+    Matrix3 a, b, d;
+  };
+  const Row rows[] = {
+      {"[A] zero", diagonal(0, 0, 0), diagonal(0, 0, 0), diagonal(1, 1, 1)},
+      {"[A] without shear", diagonal(2, 3, 0), diagonal(0, 0, 0), diagonal(1, 1, 1)},
+      {"[D] zero", diagonal(2, 3, 4), diagonal(0, 0, 0), diagonal(0, 0, 0)},
+      // [A] and [D] regular, D* = D - B A^-1 B = I - I = 0.
+      {"[D*] zero", diagonal(1, 1, 1), diagonal(1, 1, 1), diagonal(1, 1, 1)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto s = fresh_state();
+    s->AMAT = row.a;
+    s->BMAT = row.b;
+    s->DMAT = row.d;
+    MATINV(*s);
+    for (const Matrix3* block : {&s->APRM, &s->BPRM, &s->CPRM, &s->DPRM})
+      for (float x : block->v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        EXPECT_TRUE(std::isnan(x));
+        EXPECT_NE(0u, bits & 0x00400000u) << "a signalling NaN";
+      }
+  }
+}
+
+// One nonzero pivot short of singular is still inverted: only a column
+// without any nonzero pivot counts.
+TEST(MATINV, TinyButNonzeroPivotsAreInverted) {
+  auto s = fresh_state();
+  for (int i = 1; i <= 3; ++i) {
+    s->AMAT(i, i) = 1.0e-30f;
+    s->DMAT(i, i) = 1.0e-30f;
+  }
+  MATINV(*s);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FLOAT_EQ(1.0e30f, s->APRM(i, i));
+    EXPECT_FLOAT_EQ(1.0e30f, s->DPRM(i, i));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "analysis/test_laminate.h"
@@ -52,41 +53,45 @@ TEST(CALCENG, IsotropicPlyAtAnyAngle) {
 }
 
 // Zero divisors: nothing traps, IEEE values flow on into the results.
-TEST(CALCENG, ZeroThicknessGivesInfiniteModuli) {
-  auto s = fresh_state();
-  set_material(*s, 1, kCarbon);
-  set_plies(*s, {{0, 0.0f}});
-  analyse_load_case(*s);
-  EXPECT_EQ(0.0f, s->HTOT);
-  for (int i : {1, 2, 3, 6, 7, 8}) EXPECT_TRUE(std::isinf(s->ENGC(i))) << i;
-}
-
-TEST(CALCENG, LaminateOfOnlyACoreHasIdentityCompliance) {
-  auto s = fresh_state();
-  s->ANSCORE = 'Y';
-  s->ICORE = 1;
-  set_plies(*s, {{0, 0.5f}});
-  analyse_load_case(*s);
-  // [A] = [D] = 0: MINV3 passes over every column and leaves the identity.
-  for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(1.0f, s->APRM(i, i));
-    EXPECT_EQ(1.0f, s->DPRM(i, i));
+// A laminate without stiffness (plies of zero thickness, only a core, a
+// material whose moduli vanish) has no compliance: every constant, mid-plane
+// strain and ply strain and stress derived from it is NaN, never a value
+// made up from an identity compliance.
+TEST(CALCENG, LaminateWithoutStiffnessGivesNaNEverywhere) {
+  Material no_fibre = kCarbon;
+  no_fibre.e1 = 0;  // delta = 1 - inf: Q11, Q22, Q12 become -0, only Q66 is left
+  struct Row {
+    const char* name;
+    Material material;
+    std::vector<Ply> plies;
+    bool core;
+  };
+  const Row rows[] = {
+      {"zero thickness", kCarbon, {{0, 0.0f}, {45, 0.0f}}, false},
+      {"only a core", kCarbon, {{0, 0.5f}}, true},
+      {"zero fibre modulus", no_fibre, {{0, 0.2f}}, false},
+      {"all moduli zero", Material{0, 0, 0, 0}, {{0, 0.2f}, {90, 0.2f}}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto s = fresh_state();
+    set_material(*s, 1, row.material);
+    set_plies(*s, row.plies);
+    if (row.core) {
+      s->ANSCORE = 'Y';
+      s->ICORE = 1;
+    }
+    s->NMECH(1) = 1000.0f;
+    s->MMECH(3) = 5.0f;
+    analyse_load_case(*s);
+    for (int i = 1; i <= 8; ++i) EXPECT_TRUE(std::isnan(s->ENGC(i))) << "ENGC " << i;
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_TRUE(std::isnan(s->EPS0(i))) << "EPS0 " << i;
+      EXPECT_TRUE(std::isnan(s->CURV(i))) << "CURV " << i;
+      EXPECT_TRUE(std::isnan(s->E12MC(1, i))) << "E12MC " << i;
+      EXPECT_TRUE(std::isnan(s->E12TT(1, i))) << "E12TT " << i;
+    }
   }
-  EXPECT_EQ(2.0f, s->ENGC(1));  // 1 / (1 * HTOT)
-  EXPECT_EQ(0.0f, s->ENGC(4));
-}
-
-TEST(CALCENG, ZeroFibreModulusRunsThrough) {
-  auto s = fresh_state();
-  Material broken = kCarbon;
-  broken.e1 = 0;  // delta = 1 - inf: Q11, Q22, Q12 become -0, Q66 survives
-  set_material(*s, 1, broken);
-  set_plies(*s, {{0, 0.2f}});
-  s->NMECH(3) = 1000.0f;
-  analyse_load_case(*s);
-  EXPECT_NEAR(broken.g12, s->ENGC(3), 1e-5 * broken.g12);
-  const double shear_strain = 1000.0 / (double(broken.g12) * 0.2f);
-  EXPECT_NEAR(shear_strain, s->EPS0(3), 1e-5 * shear_strain);
 }
 
 }  // namespace

@@ -46,7 +46,10 @@ void MMULT(const float* a, const float* b, int l, int m, int n, float* c) {
         c[at(i, j, l)] = a[at(i, k, l)] * b[at(k, j, m)] + c[at(i, j, l)];
 }
 
-void MINV3(const float* a, float* ainv) {
+void MINV3(const float* a, float* ainv) { inverse_found(a, ainv); }
+
+bool inverse_found(const float* a, float* ainv) {
+  bool every_pivot = true;
   // W = [A | I], three rows of six, indexed w[i - 1][j - 1].
   float w[3][6];
   for (int i = 1; i <= 3; ++i)
@@ -64,7 +67,10 @@ void MINV3(const float* a, float* ainv) {
         p = i;
         pivot = w[i - 1][k - 1];
       }
-    if (pivot == 0.0f) continue;  // no usable pivot: the column is passed over
+    if (pivot == 0.0f) {  // no usable pivot: the column is passed over
+      every_pivot = false;
+      continue;
+    }
     for (int j = 1; j <= 6; ++j) {
       const float t = w[p - 1][j - 1];
       w[p - 1][j - 1] = w[k - 1][j - 1];
@@ -78,6 +84,7 @@ void MINV3(const float* a, float* ainv) {
   }
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) ainv[at(i, j, 3)] = w[i - 1][j + 2];
+  return every_pivot;
 }
 
 }  // namespace torvisk

@@ -23,6 +23,9 @@ void MMULT(const float* a, const float* b, int l, int m, int n, float* c);
 /// a singular matrix gives a result that is no inverse (the zero matrix gives
 /// the identity).
 void MINV3(const float* a, float* ainv);
+/// MINV3 that tells whether every column found a nonzero pivot: false means
+/// the matrix is singular and AINV is no inverse.
+bool inverse_found(const float* a, float* ainv);
 
 // Typed wrappers over the kit for the 3-by-3 products and sums of a load case,
 // so code can read like its equations; each is one call of the kit, with the

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace torvisk {
 namespace {
@@ -86,6 +87,37 @@ TEST(MINV3, StrictlyGreaterMagnitudeTakesTheLaterRow) {
 TEST(MINV3, ZeroMatrixGivesIdentityWithoutFault) {
   const Square zero{};
   expect_exactly(by_rows({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}), inverse(zero));
+}
+
+// inverse_found is MINV3 to the bit, and tells a singular matrix by the
+// column that found no nonzero pivot.
+TEST(InverseFound, SameResultAsMinv3AndFalseOnlyWhenAColumnHasNoPivot) {
+  struct Row {
+    const char* name;
+    Square a;
+    bool regular;
+  };
+  const Row rows[] = {
+      {"identity", by_rows({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}), true},
+      {"zero first pivot", by_rows({{{0, 1, 0}, {1, 0, 0}, {0, 0, 2}}}), true},
+      {"general", by_rows({{{4, 1, -2}, {0.5f, -3, 1}, {2, 2, 7}}}), true},
+      {"zero matrix", Square{}, false},
+      {"zero last column", by_rows({{{1, 2, 0}, {3, 4, 0}, {5, 6, 0}}}), false},
+      // Row 2 = 2 * row 1: eliminating column 1 empties a row, and column 3
+      // finds no pivot although columns 1 and 2 did.
+      {"dependent rows", by_rows({{{1, 2, 3}, {2, 4, 6}, {0, 1, 1}}}), false},
+      {"rank one", by_rows({{{1, 2, 3}, {2, 4, 6}, {3, 6, 9}}}), false},
+      {"NaN column", by_rows({{{NAN, 0, 0}, {NAN, 1, 0}, {NAN, 0, 1}}}), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Square checked;
+    checked.fill(-7.0f);
+    EXPECT_EQ(row.regular, inverse_found(row.a.data(), checked.data()));
+    const Square plain = inverse(row.a);
+    for (int e = 0; e < 9; ++e)
+      EXPECT_EQ(0, std::memcmp(&plain[e], &checked[e], sizeof(float))) << "element " << e;
+  }
 }
 
 // The elementwise operations and the product.

@@ -80,7 +80,7 @@ void LAMWRIT(AnalysisState& s) {
   if (is_no(s, s.ANSSAVE)) return;
   write(console, "(/,A48,/)", {" What would you like to call the output file?"});
   read(console, "(A12)", {s.LAMFILE});
-  open(s.LAMFILE);
+  open(s.LAMFILE, Contents::data);  // what the user typed: synced, read back as saved
 
   const bool core = has_core(s);
   write(file, "(A16,A1,A14,A1)", {"   Symmetric? =", s.ANSSYM, "      Core? =", s.ANSCORE});

@@ -1,6 +1,7 @@
 // MATERLS: the material library. The whole library file is read before the
 // list is shown; each ply material then takes the ten values of one entry.
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "record/record_io.h"
@@ -46,8 +47,11 @@ void read_library(AnalysisState& s, Library& lib) {
 void show_list(const Library& lib) {
   write(console, "(/,A50,A10,/)", {"        Material Description", "ID Number"});
   for (int k = 1; k <= lib.NLIB; ++k) {
+    // Read from a file: on a terminal its control bytes are shown as '?', so
+    // no escape sequence in a library file reaches the screen.
     const std::array<char, 60>& description = lib.LIBDESC[k - 1];
-    write(console, "(A50,A4,I2,A4)", {description, "    ", k, "    "});
+    const std::string shown = shown_from_file({description.data(), description.size()});
+    write(console, "(A50,A4,I2,A4)", {Text{shown, 60}, "    ", k, "    "});
   }
 }
 
@@ -57,10 +61,20 @@ void copy_entry(AnalysisState& s, const Library& lib, int material, int id) {
 
 }  // namespace
 
+// The working folder first, then the data folder the build installs to, then
+// that folder beside the running program (bin/../share/torvisk): an
+// installation unpacked under another root than its prefix still finds its
+// own library.
 std::string library_path(const std::string& name) {
   if (file_exists(name)) return name;
   const std::string installed = std::string(TORVISK_DATA_DIR) + "/" + name;
   if (file_exists(installed)) return installed;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::string beside = (program.parent_path().parent_path() / "share" / "torvisk" / name).string();
+    if (file_exists(beside)) return beside;
+  }
   return name;
 }
 

@@ -1,6 +1,9 @@
 // MATERLS and the shipped library files: lookup, selection, refusals, and the
 // SI and inch-pound files holding the same materials.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,73 @@ TEST_F(MaterlsTest, WorkingDirectoryCopyFirst) {
   store("MATLDATA.MKS", library_of(1, 1));
   EXPECT_EQ(library_path("MATLDATA.MKS"), "MATLDATA.MKS");
   EXPECT_EQ(library_path("NOSUCH.LIB"), "NOSUCH.LIB");
+}
+
+// Descriptions come from a file: on a terminal every C0 control byte and DEL
+// is shown as '?' (an escape sequence setting the window title, a clear
+// screen); piped output keeps the bytes.
+TEST_F(MaterlsTest, DescriptionControlBytesShowAsQuestionMarksOnATerminal) {
+  const std::string hostile = " Title\x1b]0;owned\x07 \x1b[2J\x7f end";
+  std::string library = library_of(1, 1);
+  library.replace(library.find(" Entry 1"), 8, hostile);
+  s.NMAT = 1;
+  s.ANSCORE = 'n';
+  for (bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    store("MATLDATA.MKS", library);
+    use_string_console("y\n\n1\n", terminal);
+    MATERLS(s);
+    const std::string shown = take_console_output();
+    const std::string expected =
+        terminal ? "Title?]0;owned? ?[2J? end" : hostile.substr(1);
+    EXPECT_NE(shown.find("\r\n" + expected + std::string(50 - hostile.size(), ' ') + "     1    "),
+              std::string::npos);
+  }
+}
+
+// On the disk, a name the system cannot look at counts as not found: the
+// installed copy is tried next, and with none the read ends the run with its
+// report (never an exception from the lookup itself).
+class LibraryOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "torvisk-lib-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+  TestUnits units_{TestUnits::disk};
+  std::filesystem::path previous_ = std::filesystem::current_path();
+  std::filesystem::path dir_;
+  std::unique_ptr<AnalysisState> state_ = fresh_state();
+  AnalysisState& s = *state_;
+};
+
+TEST_F(LibraryOnDisk, SymbolicLinkLoopCountsAsNotFound) {
+  if (library_path("MATLDATA.MKS") != "MATLDATA.MKS") GTEST_SKIP() << "an installed library exists";
+  std::filesystem::create_symlink("MATLDATA.MKS", dir_ / "MATLDATA.MKS");
+  EXPECT_EQ(library_path("MATLDATA.MKS"), "MATLDATA.MKS");
+  s.NMAT = 1;
+  s.ANSCORE = 'n';
+  use_string_console("y\ny\n");
+  const RecordError error = error_of([&] { MATERLS(s); });
+  EXPECT_EQ(error.kind, RecordError::open_failed);
+  EXPECT_EQ(error.file, "MATLDATA.MKS");
+}
+
+TEST_F(LibraryOnDisk, WorkingFolderWithoutSearchPermissionCountsAsNotFound) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser searches any folder";
+  if (library_path("MATLDATA.MKS") != "MATLDATA.MKS") GTEST_SKIP() << "an installed library exists";
+  put_file(dir_ / "MATLDATA.MKS", library_of(1, 1));
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
+  std::string found;
+  EXPECT_NO_THROW(found = library_path("MATLDATA.MKS"));
+  EXPECT_EQ(found, "MATLDATA.MKS");  // not seen: the plain name, as for a missing file
 }
 
 TEST_F(MaterlsTest, MissingLibraryEndsTheRunAndCreatesNothing) {

@@ -29,7 +29,7 @@ void LODWRIT(AnalysisState& s) {
   write(console, "(/,A48,/)", {" What would you like to call the output file?"});
   read(console, "(A12)", {s.LODFILE});
 
-  open(s.LODFILE);
+  open(s.LODFILE, Contents::data);  // what the user typed: synced, read back as saved
   write(file, "(A15,A1,A14,A1)", {" Strain input?", s.ANSSTRN, "  Load input?", s.ANSLOAD});
   write(file, "(A23)", {" Mechanical Loading:"});
   for (int i = 1; i <= 6; ++i) write(file, "(A14,E12.4)", {Text{kLoadLabels[i - 1]}, load(s, i)});

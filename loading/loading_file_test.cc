@@ -184,21 +184,35 @@ TEST_F(LoadingReaderTest, CoreLaminateReadsBackTwoMoistureRecords) {
   EXPECT_EQ(s.MOIST(3), 8.0f);
 }
 
-// F7.2 holds four integer digits: a wider temperature is saved as asterisks,
-// and such a file cannot be read back.
-TEST_F(LoadingReaderTest, TemperatureBeyondF7_2IsSavedAsAsterisksAndUnreadable) {
-  typed_example(s);
-  s.TSERV = 12345.0f;
-  use_string_console("y\nhot.lod\n");
-  LODWRIT(s);
-  const std::string saved = stored("hot.lod");
-  EXPECT_NE(saved.find("\r\n      Tserv = *******\r\n"), std::string::npos);
-  s.ANSFILE = 'y';
-  use_string_console("hot.lod\n");
-  const RecordError error = error_of([&] { LODREAD(s); });
-  EXPECT_EQ(error.kind, RecordError::invalid_character);
-  EXPECT_EQ(error.file, "hot.lod");
-  EXPECT_EQ(error.record, 10);
+// F7.2 holds four integer digits: a save whose value would show as asterisks
+// could never be read back, so it is refused before anything is written,
+// naming the record and the last column of the first field that does not
+// fit; a file already under that name is untouched.
+TEST_F(LoadingReaderTest, ValueBeyondF7_2RefusesTheSaveAndKeepsTheOldFile) {
+  struct Row {
+    const char* name;
+    float* value;
+    long record;
+    int position;
+  };
+  const Row rows[] = {
+      {"service temperature", &s.TSERV, 10, 21},  // "      Tserv =" and F7.2
+      {"cure temperature", &s.TCURE, 11, 21},
+      {"moisture", &s.MOIST(1), 13, 52},  // "    Material #", I3, 28 columns, F7.2
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    typed_example(s);
+    *row.value = 12345.0f;
+    store("hot.lod", "older loading\r\n");
+    use_string_console("y\nhot.lod\n");
+    const RecordError error = error_of([&] { LODWRIT(s); });
+    EXPECT_EQ(fatal_report(error), "\r\nNumber out of range,\r\n File=hot.lod, Unit=10, Record=" +
+                                       std::to_string(row.record) + ", Position=" +
+                                       std::to_string(row.position) + "\r\n in LODWRIT\r\n");
+    close_all();
+    EXPECT_EQ(stored("hot.lod"), "older loading\r\n");
+  }
 }
 
 TEST_F(LoadingReaderTest, TypedLoadingReadsNothing) {

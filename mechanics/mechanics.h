@@ -20,6 +20,10 @@ namespace torvisk::mech {
 using Vec3 = Eigen::Vector3d;
 using Mat3 = Eigen::Matrix3d;
 
+/// The case's consistent unit system; the mechanics itself converts nothing.
+/// SI: Pa, m, degC, N/m, N*m/m; US: psi, in, degF, lbf/in, lbf*in/in.
+enum class UnitSystem { SI, US };
+
 /// Strengths of a ply material, positive magnitudes. Ultimate strains and ST
 /// are resolved by whoever builds the Material (strength / modulus and Yc / 2
 /// unless given), so every field here is set.

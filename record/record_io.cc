@@ -6,18 +6,23 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <new>
+#include <random>
 
 #include "record/record_io_internal.h"
 
@@ -28,27 +33,67 @@ namespace {
 // ---------------------------------------------------------------------------
 // Raw byte output
 
-// Writes every byte or reports that the device refused (a full disk, /dev/full).
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(std::size_t(n));
+// The columns of a record that are kept, on the console and in files: more
+// than any format list reads, so the rest of a longer record is read and
+// dropped and a huge line costs no memory.
+constexpr std::size_t kRecordColumns = 1024;
+
+// How much is asked of a descriptor at a time.
+constexpr std::size_t kChunk = 65536;
+
+// Waits until the descriptor is ready: a "try again" (EAGAIN) from a
+// non-blocking descriptor is no failure, only a wait.
+void wait_for(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
   }
-  return true;
 }
 
-// Reads what the descriptor holds until its end; false on a read error.
-bool read_all(int fd, std::string* into) {
-  char buffer[4096];
+// Writes every byte it can; returns how many were written before the device
+// refused (a full disk, /dev/full, the file size limit), all when none was.
+std::size_t write_all(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += std::size_t(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      wait_for(fd, POLLOUT);
+    } else {
+      break;
+    }
+  }
+  return done;
+}
+
+enum class Got { more, end, error };
+
+// Appends the next bytes the descriptor gives to `into`.
+Got read_more(int fd, std::string* into) {
+  char buffer[kChunk];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    into->append(buffer, std::size_t(n));
+    if (n > 0) {
+      into->append(buffer, std::size_t(n));
+      return Got::more;
+    }
+    if (n == 0) return Got::end;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      wait_for(fd, POLLIN);
+      continue;
+    }
+    return Got::error;
   }
+}
+
+// Appends bytes [from, to) of `text` to `record`, as far as the kept columns
+// (and one more, for a CR that may end the line) reach.
+void keep_columns(std::string* record, std::string_view text, std::size_t from, std::size_t to) {
+  const std::size_t room = kRecordColumns + 1 - std::min(record->size(), kRecordColumns + 1);
+  record->append(text.substr(from, std::min(to - from, room)));
 }
 
 // ---------------------------------------------------------------------------
@@ -119,8 +164,10 @@ std::string with_unicode_boxes(std::string_view bytes) {
 }
 
 struct Console {
-  // Input: typed lines, from standard input or from a test's string.
+  // Input: typed lines, from standard input or from a test's string; `typed`
+  // holds what was read and not yet taken, from `next` on.
   bool strings = false;
+  bool terminal = false;  // the test seam's screen shows as a terminal
   std::string typed;
   std::size_t next = 0;
   bool input_ended = false;
@@ -131,8 +178,8 @@ struct Console {
   bool line_advanced = true;
   long records_written = 0;  // STDOUT records since program start
   int last_length = 0;
-  int terminal = -1;          // standard output is a terminal; unknown until
-  int boxes_as_unicode = -1;  // the first real write
+  int stdout_is_terminal = -1;  // unknown until the first real write
+  int boxes_as_unicode = -1;
 };
 
 // Console output held back while standard output is not a terminal (a pipe,
@@ -171,7 +218,7 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t handled;
     sigemptyset(&handled);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&handled, signal);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&handled, signal);
     sigprocmask(SIG_BLOCK, &handled, &previous_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
@@ -191,15 +238,8 @@ void send_held_console() {
   {
     const SignalsHeld quiet;
     const std::size_t length = std::size_t(held.length);
-    while (sent < length) {
-      const ssize_t n = ::write(1, held.bytes + sent, length - sent);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        refused = true;
-        break;
-      }
-      sent += std::size_t(n);
-    }
+    sent = write_all(1, std::string_view(held.bytes, length));
+    refused = sent < length;
     held.length = 0;
   }
   const int count = held.count;
@@ -223,35 +263,36 @@ bool input_ready() {
   return ::poll(&input, 1, 0) != 0;
 }
 
-// The next typed line, without its LF and a CR just before it; false at the
-// end of input.
+// The next typed line, without its LF and a CR just before it, cut to the
+// kept columns; false at the end of input. Every byte is looked at once, so a
+// line of any length costs time in proportion to it and memory for a chunk.
 bool next_line(std::string* line) {
   Console& c = the_console();
+  line->clear();
+  bool begun = false;  // a byte or the LF of this line was read
   for (;;) {
-    const std::size_t lf = c.typed.find('\n', c.next);
-    if (lf != std::string::npos || c.input_ended) {
-      const std::size_t end = lf == std::string::npos ? c.typed.size() : lf;
-      if (lf == std::string::npos && end == c.next) return false;
-      *line = c.typed.substr(c.next, end - c.next);
-      if (!line->empty() && line->back() == '\r') line->pop_back();
-      c.next = lf == std::string::npos ? end : lf + 1;
-      return true;
-    }
-    if (c.strings) {
-      c.input_ended = true;
+    if (c.next == c.typed.size()) {
+      c.typed.clear();
+      c.next = 0;
+      // Held output goes out before a read that would wait for the user.
+      if (!c.strings && !c.input_ended && held.length > 0 && !input_ready()) send_held_console();
+      if (c.strings || c.input_ended || read_more(0, &c.typed) != Got::more) {
+        c.input_ended = true;
+        break;
+      }
       continue;
     }
-    c.typed.erase(0, c.next);
-    c.next = 0;
-    if (held.length > 0 && !input_ready()) send_held_console();
-    char buffer[4096];
-    const ssize_t n = ::read(0, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      c.input_ended = true;
-    else
-      c.typed.append(buffer, std::size_t(n));
+    const std::size_t lf = c.typed.find('\n', c.next);
+    const std::size_t end = lf == std::string::npos ? c.typed.size() : lf;
+    keep_columns(line, c.typed, c.next, end);
+    begun = true;
+    c.next = lf == std::string::npos ? end : lf + 1;
+    if (lf != std::string::npos) break;
   }
+  if (!begun) return false;
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  if (line->size() > kRecordColumns) line->resize(kRecordColumns);
+  return true;
 }
 
 std::string console_record() {
@@ -294,11 +335,11 @@ void flush_console() {
     c.pending.clear();
     return;
   }
-  if (c.terminal < 0) {
-    c.terminal = ::isatty(1);
-    c.boxes_as_unicode = c.terminal && locale_is_utf8();
+  if (c.stdout_is_terminal < 0) {
+    c.stdout_is_terminal = ::isatty(1);
+    c.boxes_as_unicode = c.stdout_is_terminal && locale_is_utf8();
   }
-  if (!c.terminal) {
+  if (!c.stdout_is_terminal) {
     if (hold(c.pending, c.records_written, c.last_length)) {
       c.pending.clear();
       return;
@@ -312,7 +353,7 @@ void flush_console() {
   std::string bytes;
   bytes.swap(c.pending);
   if (c.boxes_as_unicode) bytes = with_unicode_boxes(bytes);
-  if (!write_all(1, bytes))
+  if (write_all(1, bytes) < bytes.size())
     throw error_on(RecordError::write_refused, "STDOUT", true, c.records_written, c.last_length);
 }
 
@@ -352,19 +393,35 @@ void show_record(const std::string& record) {
 // ---------------------------------------------------------------------------
 // The file unit
 
-// What the interrupt handler needs, kept where it may read it safely.
+// What the signal handlers need, kept where they may read it safely: the
+// descriptor of the open file and the files that must not outlive the run
+// (the blank name's temporary file, the new file of an unfinished save).
 volatile sig_atomic_t interrupt_fd = -1;
 volatile sig_atomic_t interrupt_has_temporary = 0;
 char interrupt_temporary[PATH_MAX];
+volatile sig_atomic_t interrupt_has_unfinished = 0;
+char interrupt_unfinished[PATH_MAX];
 
 struct FileUnit {
   bool connected = false;
-  std::string name;
+  std::string name;        // the path opened (a temporary file's own path)
+  std::string shown_name;  // the file in reports: as the user gave it
   bool temporary = false;
+  bool no_temporary = false;  // a blank name that no temporary folder took
+  Contents contents = Contents::report;
   int fd = -1;
   enum Mode { unopened, reading, writing } mode = unopened;
-  std::string content;  // a file being read, up to a Ctrl-Z
+  // Reading: bytes read ahead, from `next` on; `ended` once the file's end
+  // or its Ctrl-Z is reached.
+  std::string ahead;
   std::size_t next = 0;
+  bool ended = false;
+  // Writing: every record with its CR LF, record k ending at record_ends[k-1],
+  // put in place at close; `unfinished` is the new file beside the target
+  // that is renamed over it (empty: written in place, as a device is).
+  std::string written;
+  std::vector<std::size_t> record_ends;
+  std::string unfinished;
   long records = 0;  // since connected
   int last_field_end = 0;  // the last column of the last field read
 };
@@ -387,17 +444,19 @@ StringFiles& string_store() {
 
 constexpr const char* kStringTemporary = "(temporary)";  // never a name typed in 12 columns
 
-// Keeps a keyboard interrupt waiting while the file unit and what the handler
-// knows of it disagree: a signal pending during a system call is taken as the
-// call returns, so a temporary file just made but not yet recorded would
-// otherwise outlive the interrupt.
+// The signals whose handlers remove files: held while the file unit and what
+// the handlers know of it disagree. A signal pending during a system call is
+// taken as the call returns, so a file just made but not yet recorded would
+// otherwise outlive the signal.
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 class InterruptsHeld {
  public:
   InterruptsHeld() {
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    sigprocmask(SIG_BLOCK, &interrupt, &previous_);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int number : kEndingSignals) sigaddset(&ending, number);
+    sigprocmask(SIG_BLOCK, &ending, &previous_);
   }
   ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
   InterruptsHeld(const InterruptsHeld&) = delete;
@@ -412,6 +471,41 @@ void set_fd(FileUnit& f, int fd) {
   interrupt_fd = fd;
 }
 
+// Copies a path where a handler can find it; false when it does not fit.
+bool remember(char (&slot)[PATH_MAX], volatile sig_atomic_t& has, const std::string& path) {
+  if (path.size() >= sizeof slot) return false;
+  std::memcpy(slot, path.c_str(), path.size() + 1);
+  has = 1;
+  return true;
+}
+
+// A name no one can guess, so no one can plant a file or a link there first.
+std::string unpredictable_letters() {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[12];
+  if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
+    std::random_device device;
+    for (unsigned char& r : random) r = (unsigned char)device();
+  }
+  std::string text;
+  for (unsigned char r : random) text += letters[r % (sizeof letters - 1)];
+  return text;
+}
+
+// Creates a file of its own at `prefix` and unpredictable letters, never one
+// that exists (nor the target of a link planted there); -1 when the folder
+// will not take one.
+int create_exclusive(const std::string& prefix, mode_t mode, std::string* path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *path = prefix + unpredictable_letters();
+    const int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Closes the file and removes what must not outlive the connection: the
+// temporary file and the new file of a save that was not put in place.
 void disconnect() {
   const InterruptsHeld held;
   FileUnit& f = the_file();
@@ -422,9 +516,13 @@ void disconnect() {
   }
   if (f.temporary && string_store().in_use) {
     string_store().files.erase(f.name);
-  } else if (f.temporary) {
+  } else if (f.temporary && !f.no_temporary) {
     interrupt_has_temporary = 0;
     ::unlink(f.name.c_str());
+  }
+  if (!f.unfinished.empty()) {
+    interrupt_has_unfinished = 0;
+    ::unlink(f.unfinished.c_str());
   }
   f = FileUnit{};
 }
@@ -438,92 +536,189 @@ RecordError not_connected() {
 }
 
 RecordError file_error(RecordError::Kind kind, long record, int position) {
-  return error_on(kind, the_file().name, false, record, position);
+  return error_on(kind, the_file().shown_name, false, record, position);
 }
 
 // The first read of a connection opens it for reading only: a missing file is
-// not created, a read-only one can be read.
+// not created, a read-only one can be read. Only a regular file is a data
+// file: a folder, a device or a pipe is refused as a missing file is (opened
+// without waiting, so a pipe nobody writes to cannot hold the run).
 void begin_reading() {
   FileUnit& f = the_file();
   if (!f.connected) throw not_connected();
+  if (f.no_temporary) throw file_error(RecordError::open_failed, f.records + 1, 0);
   if (f.mode == FileUnit::reading) return;
   if (string_store().in_use) {
     const auto found = string_store().files.find(f.name);
     if (found == string_store().files.end())
       throw file_error(RecordError::open_failed, f.records + 1, 0);
     f.mode = FileUnit::reading;
-    f.content = found->second;
+    f.ahead = found->second;
     f.next = 0;
-    const std::size_t ctrl_z = f.content.find('\x1A');  // ends the file
-    if (ctrl_z != std::string::npos) f.content.resize(ctrl_z);
+    f.ended = true;  // all of it is at hand
     return;
   }
   if (!f.temporary) {
     if (f.fd >= 0) ::close(f.fd);
-    set_fd(f, ::open(f.name.c_str(), O_RDONLY));
-    if (f.fd < 0) throw file_error(RecordError::open_failed, f.records + 1, 0);
+    set_fd(f, -1);
+    const int fd = ::open(f.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw file_error(RecordError::open_failed, f.records + 1, 0);
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      throw file_error(RecordError::open_failed, f.records + 1, 0);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    set_fd(f, fd);
   }
   f.mode = FileUnit::reading;
-  f.content.clear();
+  f.ahead.clear();
   f.next = 0;
-  if (!read_all(f.fd, &f.content)) throw file_error(RecordError::open_failed, f.records + 1, 0);
-  const std::size_t ctrl_z = f.content.find('\x1A');  // ends the file
-  if (ctrl_z != std::string::npos) f.content.resize(ctrl_z);
+  f.ended = false;
 }
 
-// The first write of a connection creates the file or cuts it to empty. A
-// file that cannot be opened for writing (no such directory, an existing file
-// that may not be written) leaves the unit unconnected, so the write fails as
-// on an unconnected unit.
-void begin_writing() {
-  FileUnit& f = the_file();
-  if (!f.connected) throw not_connected();
-  if (f.mode == FileUnit::writing) return;
-  if (string_store().in_use) {
-    string_store().files[f.name].clear();
-    f.mode = FileUnit::writing;
-    return;
-  }
-  if (!f.temporary) {
-    if (f.fd >= 0) ::close(f.fd);
-    set_fd(f, ::open(f.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
-    if (f.fd < 0) {
-      f.connected = false;
-      throw not_connected();
-    }
-  }
-  f.mode = FileUnit::writing;
+// Reads the next chunk of the file; false at its end.
+bool read_ahead(FileUnit& f) {
+  if (f.ended) return false;
+  f.ahead.erase(0, f.next);
+  f.next = 0;
+  const Got got = read_more(f.fd, &f.ahead);
+  if (got == Got::error) throw file_error(RecordError::open_failed, f.records + 1, 0);
+  if (got == Got::end) f.ended = true;
+  return got == Got::more;
 }
 
 // A record of a file ends at a CR (the byte after it is skipped) or at an LF
-// without a CR, as lines from an ordinary Linux editor do.
+// without a CR, as lines from an ordinary Linux editor do; a Ctrl-Z ends the
+// file. Records are read one at a time, so nothing after the Ctrl-Z is read,
+// and only the kept columns of a long record are held.
 std::string file_record() {
   FileUnit& f = the_file();
-  if (f.next >= f.content.size()) throw file_error(RecordError::end_of_file, f.records + 1, 0);
-  const std::size_t end = f.content.find_first_of("\r\n", f.next);
   std::string record;
-  if (end == std::string::npos) {
-    record = f.content.substr(f.next);
-    f.next = f.content.size();
-  } else {
-    record = f.content.substr(f.next, end - f.next);
-    f.next = end + (f.content[end] == '\r' ? 2 : 1);
+  bool begun = false;  // a byte or the end of this record was read
+  for (;;) {
+    if (f.next == f.ahead.size() && !read_ahead(f)) break;
+    const std::size_t stop = f.ahead.find_first_of("\r\n\x1A", f.next);
+    const std::size_t end = stop == std::string::npos ? f.ahead.size() : stop;
+    if (end > f.next) begun = true;
+    keep_columns(&record, f.ahead, f.next, end);
+    f.next = end;
+    if (stop == std::string::npos) continue;
+    if (f.ahead[stop] == '\x1A') {
+      f.ahead.clear();
+      f.next = 0;
+      f.ended = true;
+      break;
+    }
+    begun = true;
+    f.next = stop + 1;
+    if (f.ahead[stop] == '\r') {
+      if (f.next == f.ahead.size()) read_ahead(f);
+      if (f.next < f.ahead.size() && f.ahead[f.next] != '\x1A') ++f.next;
+    }
+    break;
   }
+  if (!begun) throw file_error(RecordError::end_of_file, f.records + 1, 0);
+  if (record.size() > kRecordColumns) record.resize(kRecordColumns);
   ++f.records;
   return record;
 }
 
-// Each record goes out at once, so a refused write is seen by its statement.
-void file_write_record(const std::string& record) {
+// The first write of a connection makes the new file the records will go to
+// at close: beside the old file, in its folder, with its permission bits (a
+// new name gets what the umask allows). A symbolic link at the name is
+// replaced, never followed. A device or a pipe cannot be replaced and is
+// written in place. A file that cannot be written (no such folder, a folder
+// that will not take the new file, an existing file that may not be written)
+// leaves the unit unconnected, so the write fails as on an unconnected unit.
+void begin_writing() {
   FileUnit& f = the_file();
-  if (string_store().in_use) {
-    ++f.records;
-    string_store().files[f.name] += record + "\r\n";
+  if (!f.connected) throw not_connected();
+  if (f.no_temporary) throw file_error(RecordError::open_failed, f.records + 1, 0);
+  if (f.mode == FileUnit::writing) return;
+  if (f.fd >= 0 && !f.temporary) {
+    ::close(f.fd);
+    set_fd(f, -1);
+  }
+  f.mode = FileUnit::writing;
+  f.written.clear();
+  f.record_ends.clear();
+  if (string_store().in_use || f.temporary) return;
+  auto refuse = [&f] {
+    f.connected = false;
+    return not_connected();
+  };
+  struct stat old;
+  const bool exists = ::lstat(f.name.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) throw refuse();
+  if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+    const int fd = ::open(f.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw refuse();
+    set_fd(f, fd);
     return;
   }
+  const bool replaces_file = exists && S_ISREG(old.st_mode);
+  if (replaces_file && ::access(f.name.c_str(), W_OK) != 0) throw refuse();
+  const std::size_t slash = f.name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : f.name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? f.name : f.name.substr(slash + 1);
+  const InterruptsHeld held;
+  std::string path;
+  const int fd = create_exclusive(folder + "." + base + ".", replaces_file ? 0600 : 0666, &path);
+  if (fd < 0) throw refuse();
+  if (replaces_file) ::fchmod(fd, old.st_mode & 07777);
+  remember(interrupt_unfinished, interrupt_has_unfinished, path);
+  f.unfinished = path;
+  set_fd(f, fd);
+}
+
+// A record is kept; it goes out with the others at close, in one write.
+void file_write_record(const std::string& record) {
+  FileUnit& f = the_file();
   ++f.records;
-  if (!write_all(f.fd, record + "\r\n"))
-    throw file_error(RecordError::write_refused, f.records, int(record.size()));
+  f.written += record;
+  f.written += "\r\n";
+  f.record_ends.push_back(f.written.size());
+}
+
+// The refused-write report for the record holding byte `offset` of the file
+// (the last record when the refusal came after every byte was written); the
+// connection is abandoned, the old file untouched.
+RecordError refused_at(std::size_t offset) {
+  FileUnit& f = the_file();
+  const auto ends = f.record_ends;
+  std::size_t k = std::size_t(std::upper_bound(ends.begin(), ends.end(), offset) - ends.begin());
+  if (k == ends.size() && k > 0) k = ends.size() - 1;
+  const std::size_t begin = k == 0 ? 0 : ends[k - 1];
+  const int length = ends.empty() ? 0 : int(ends[k] - begin - 2);
+  RecordError error = file_error(RecordError::write_refused, long(k) + 1, length);
+  disconnect();
+  return error;
+}
+
+// At close: the records go out in one write, a data file is synced, and the
+// new file is renamed over the old only when all of that and the close
+// succeeded.
+void finish_writing() {
+  FileUnit& f = the_file();
+  if (string_store().in_use) {
+    if (!f.temporary) string_store().files[f.name] = f.written;
+    return;
+  }
+  const std::size_t written = write_all(f.fd, f.written);
+  if (written < f.written.size()) throw refused_at(written);
+  const std::size_t all = f.written.size();
+  if (!f.unfinished.empty() && f.contents == Contents::data && ::fsync(f.fd) != 0)
+    throw refused_at(all);
+  if (f.temporary) return;  // removed at the disconnect that follows
+  const int fd = f.fd;
+  set_fd(f, -1);
+  if (::close(fd) != 0) throw refused_at(all);
+  if (f.unfinished.empty()) return;
+  const InterruptsHeld held;
+  if (::rename(f.unfinished.c_str(), f.name.c_str()) != 0) throw refused_at(all);
+  interrupt_has_unfinished = 0;
+  f.unfinished.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -623,9 +818,11 @@ std::string_view output_field(const Descriptor& d, const Item& item, std::string
   return buffer;
 }
 
-// The records of one write statement, each handed to `emit` as it ends.
-template <class Emit>
-void write_records(std::string_view format, std::initializer_list<Item> items, Emit emit) {
+// The records of one write statement, each handed to `emit` as it ends;
+// `check` sees each field with the column it ends at before it is placed.
+template <class Emit, class Check>
+void write_records(std::string_view format, std::initializer_list<Item> items, Emit emit,
+                   Check check) {
   const FormatList& list = cached_format(format);
   // Kept from statement to statement: a record costs no allocation.
   static std::string record, buffer;
@@ -642,10 +839,12 @@ void write_records(std::string_view format, std::initializer_list<Item> items, E
           const std::size_t width = std::size_t(std::max(d.width, 0));
           record.resize(column + width);
           numeric_field(d, item, record.data() + column);
+          check(d, std::string_view(record).substr(column), column + width);
           column += width;
           return;
         }
         const std::string_view field = output_field(d, item, buffer);
+        check(d, field, column + field.size());
         record.replace(column, std::min(field.size(), record.size() - column), field);
         column += field.size();
       },
@@ -670,6 +869,7 @@ void read_records(std::string_view format, std::initializer_list<Item> items, Ne
   std::size_t column = 0;
   // Columns beyond the end of the record read as blanks.
   auto field = [&](std::size_t width) {
+    assert(column + width <= kRecordColumns);  // no format reads beyond the kept columns
     std::string text = column < record.size() ? record.substr(column, width) : std::string();
     text.resize(width, ' ');
     return text;
@@ -719,17 +919,41 @@ void read_records(std::string_view format, std::initializer_list<Item> items, Ne
 // ---------------------------------------------------------------------------
 // The interface
 
-void write(Unit unit, std::string_view format, std::initializer_list<Item> items) {
+namespace {
+
+// A number its field can only show as asterisks: saved so, it could never be
+// read back.
+bool shown_as_asterisks(const Descriptor& d, std::string_view field) {
+  return (d.kind == Descriptor::I || d.kind == Descriptor::F || d.kind == Descriptor::E) &&
+         !field.empty() && field.find_first_not_of('*') == std::string_view::npos;
+}
+
+// An allocation refused inside a statement ends the run with the fatal report
+// on the statement's unit, never with an abort.
+RecordError no_memory(Unit unit) {
   if (unit == console) {
-    write_records(format, items, show_record);
+    const Console& c = the_console();
+    return error_on(RecordError::no_memory, "STDIN", true, c.lines_read + 1, 0);
+  }
+  return file_error(RecordError::no_memory, the_file().records + 1, 0);
+}
+
+void write_statement(Unit unit, std::string_view format, std::initializer_list<Item> items) {
+  if (unit == console) {
+    write_records(format, items, show_record, [](const Descriptor&, std::string_view, std::size_t) {});
     flush_console();
     return;
   }
   begin_writing();
-  write_records(format, items, file_write_record);
+  const bool data = the_file().contents == Contents::data;
+  write_records(format, items, file_write_record,
+                [data](const Descriptor& d, std::string_view field, std::size_t end) {
+                  if (data && shown_as_asterisks(d, field))
+                    throw file_error(RecordError::out_of_range, the_file().records + 1, int(end));
+                });
 }
 
-void read(Unit unit, std::string_view format, std::initializer_list<Item> items) {
+void read_statement(Unit unit, std::string_view format, std::initializer_list<Item> items) {
   if (unit == console) {
     flush_console();
     Console& c = the_console();
@@ -751,9 +975,28 @@ void read(Unit unit, std::string_view format, std::initializer_list<Item> items)
       &the_file().last_field_end);
 }
 
-void open(const std::array<char, 12>& name) {
-  disconnect();
+}  // namespace
+
+void write(Unit unit, std::string_view format, std::initializer_list<Item> items) {
+  try {
+    write_statement(unit, format, items);
+  } catch (const std::bad_alloc&) {
+    throw no_memory(unit);
+  }
+}
+
+void read(Unit unit, std::string_view format, std::initializer_list<Item> items) {
+  try {
+    read_statement(unit, format, items);
+  } catch (const std::bad_alloc&) {
+    throw no_memory(unit);
+  }
+}
+
+void open(const std::array<char, 12>& name, Contents contents) {
+  close();
   FileUnit& f = the_file();
+  f.contents = contents;
   // The first blank-delimited word of the 12 columns; a zero byte (a name
   // never typed) ends it as a blank does.
   auto blank = [](char c) { return c == ' ' || c == '\0'; };
@@ -761,33 +1004,47 @@ void open(const std::array<char, 12>& name) {
   const auto last = std::find_if(first, name.end(), blank);
   if (first != name.end()) {
     f.name.assign(first, last);
+    f.shown_name = f.name;
     f.connected = true;
     return;
   }
-  // All blank: an unnamed file of our own, removed when it is closed.
+  // All blank: an unnamed file of our own, removed when it is closed; the
+  // reports name it as the user gave it, by its blanks.
+  f.shown_name = std::string(name.size(), ' ');
+  f.temporary = true;
+  f.connected = true;
   if (string_store().in_use) {
     f.name = kStringTemporary;
-    f.temporary = true;
-    f.connected = true;
     string_store().files[f.name];
     return;
   }
-  const char* directory = std::getenv("TMPDIR");
-  std::string path = std::string(directory && *directory ? directory : "/tmp") + "/torviskXXXXXX";
+  // TMPDIR when it will take the file, else the system's temporary folder;
+  // when neither will, the unit's next statement reports it cannot open it.
   const InterruptsHeld held;
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0) return;  // the unit stays unconnected; its next statement fails
-  if (path.size() < sizeof interrupt_temporary) {
-    std::memcpy(interrupt_temporary, path.c_str(), path.size() + 1);
-    interrupt_has_temporary = 1;
+  const char* chosen = std::getenv("TMPDIR");
+  for (const char* folder : {chosen && *chosen ? chosen : nullptr, P_tmpdir}) {
+    if (!folder) continue;
+    std::string path;
+    const int fd = create_exclusive(std::string(folder) + "/torvisk", 0600, &path);
+    if (fd < 0) continue;
+    if (!remember(interrupt_temporary, interrupt_has_temporary, path)) {
+      ::close(fd);  // a path the handlers could not remove is not used
+      ::unlink(path.c_str());
+      continue;
+    }
+    f.name = path;
+    set_fd(f, fd);
+    return;
   }
-  f.name = path;
-  f.temporary = true;
-  f.connected = true;
-  set_fd(f, fd);
+  f.no_temporary = true;
 }
 
-void close() { disconnect(); }
+void close() {
+  FileUnit& f = the_file();
+  if (f.connected && f.mode == FileUnit::writing) finish_writing();
+  disconnect();
+}
+
 
 void close_all() {
   disconnect();
@@ -826,6 +1083,7 @@ const char* kind_text(RecordError::Kind kind) {
     case RecordError::write_refused: return "Write refused by the device";
     case RecordError::out_of_range: return "Number out of range";
     case RecordError::open_failed: return "Cannot open file";
+    case RecordError::no_memory: return "Insufficient memory";
   }
   return "Input/output error";
 }
@@ -849,7 +1107,8 @@ std::string fatal_report(const RecordError& error) {
 
 namespace {
 
-// Only async-signal-safe calls: write, close, unlink, _exit.
+// Only async-signal-safe calls: write, close, unlink, sigaction, sigprocmask,
+// raise, _exit.
 // A Ctrl-C typed at a terminal that echoes control characters is already
 // shown there as ^C; only output going elsewhere (a pipe, a file) needs it
 // written. tcgetattr is safe to call from the handler.
@@ -859,16 +1118,19 @@ bool terminal_shows_interrupt() {
          (input.c_lflag & ISIG) && (input.c_lflag & ECHO) && (input.c_lflag & ECHOCTL);
 }
 
-// The console output still held; only write, so a handler may call it.
+// The console output still held, for a signal handler.
 void write_held_from_handler() {
   const std::size_t length = std::size_t(held.length);
   std::atomic_signal_fence(std::memory_order_acquire);
-  for (std::size_t sent = 0; sent < length;) {
-    const ssize_t n = ::write(1, held.bytes + sent, length - sent);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    sent += std::size_t(n);
-  }
+  write_all(1, std::string_view(held.bytes, length));  // write and poll only
+}
+
+// Closes the open file and removes the temporary file and an unfinished save.
+void remove_files_of_the_run() {
+  const int fd = interrupt_fd;
+  if (fd >= 0) ::close(fd);
+  if (interrupt_has_temporary) ::unlink(interrupt_temporary);
+  if (interrupt_has_unfinished) ::unlink(interrupt_unfinished);
 }
 
 extern "C" void on_interrupt(int) {
@@ -877,38 +1139,67 @@ extern "C" void on_interrupt(int) {
     const ssize_t shown = ::write(1, "^C", 2);
     (void)shown;
   }
-  const int fd = interrupt_fd;
-  if (fd >= 0) ::close(fd);
-  if (interrupt_has_temporary) ::unlink(interrupt_temporary);
+  remove_files_of_the_run();
   ::_exit(1);
 }
 
-// A request to end the run (kill, a hung-up terminal): the held console
-// output goes out, then the signal takes its usual course.
-extern "C" void on_termination(int signal) {
+// The run ends by the signal itself, as its sender (a shell, a service
+// manager) expects: the default action is restored and the signal let in.
+extern "C" void on_termination(int number) {
   write_held_from_handler();
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);  // delivered, with its default action, as the handler returns
+  remove_files_of_the_run();
+  struct sigaction default_action;
+  std::memset(&default_action, 0, sizeof default_action);
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(number, &default_action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  ::raise(number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::_exit(128 + number);  // not reached
 }
 
 }  // namespace
 
 void install_interrupt_handler() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
-  action.sa_handler = on_interrupt;
-  ::sigaction(SIGINT, &action, nullptr);
-  action.sa_handler = on_termination;
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGHUP, &action, nullptr);
+  for (int number : kEndingSignals) {
+    struct sigaction action;
+    // One ignored when the program started (trap '' INT, nohup, a script's
+    // background job) stays ignored.
+    if (::sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = number == SIGINT ? on_interrupt : on_termination;
+    sigemptyset(&action.sa_mask);
+    for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+    ::sigaction(number, &action, nullptr);
+  }
+  struct sigaction ignore;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-void use_string_console(std::string typed_lines) {
+bool console_is_terminal() {
+  const Console& c = the_console();
+  return c.strings ? c.terminal : ::isatty(1) == 1;
+}
+
+std::string shown_from_file(std::string_view text) {
+  std::string shown(text);
+  if (!console_is_terminal()) return shown;
+  for (char& c : shown)
+    if ((unsigned char)c < 0x20 || (unsigned char)c == 0x7F) c = '?';
+  return shown;
+}
+
+void use_string_console(std::string typed_lines, bool terminal) {
   Console& c = the_console();
   c = Console{};
   c.strings = true;
+  c.terminal = terminal;
   c.typed = std::move(typed_lines);
 }
 
@@ -955,9 +1246,10 @@ bool file_exists(std::string_view path) {
 }
 
 void open_path(std::string_view path) {
-  disconnect();
+  close();
   FileUnit& f = the_file();
   f.name.assign(path);
+  f.shown_name = f.name;
   f.connected = !path.empty();
 }
 

@@ -85,13 +85,27 @@ void write(Unit unit, std::string_view format, std::initializer_list<Item> items
 /// Reads one or more records from a unit into the variables among the items.
 void read(Unit unit, std::string_view format, std::initializer_list<Item> items);
 
+/// What a file written through the unit holds: a report, which a run can
+/// make again, or data the user typed, which must read back as it was saved.
+enum class Contents { report, data };
+
 /// Connects the file unit to the file named by the first blank-delimited word
-/// of `name`; all blank names a temporary file, removed on close. The file is
-/// opened when first read (read-only; a missing file is a fatal error) or first
-/// written (created or cut to empty; a file that cannot be written leaves the
-/// unit unconnected).
-void open(const std::array<char, 12>& name);
-/// Writes out what is buffered and disconnects the file unit.
+/// of `name`; all blank names a temporary file of the program's own (in
+/// TMPDIR, else the system's temporary folder), removed on close, and reports
+/// name it as typed, by its blanks. The file is opened when first read
+/// (read-only; a missing file or one that is not a regular file is a fatal
+/// error) or first written: the records are kept, and at close they go to a
+/// new file beside the old one in one write and that file is renamed over the
+/// old only when the write, the sync (data only) and the close succeeded, so a
+/// failed or interrupted save leaves the old file whole. A file that cannot be
+/// written (no such folder, a read-only file) leaves the unit unconnected. A
+/// data file refuses, before anything is written, a value its field shows as
+/// asterisks ("Number out of range" at that field).
+void open(const std::array<char, 12>& name, Contents contents = Contents::report);
+/// Puts what was written in place (see open) and disconnects the file unit; a
+/// refused write, sync, close or rename ends the run with the fatal report
+/// "Write refused by the device" naming the record of the first byte that was
+/// not written (the last record when every byte was).
 void close();
 /// The page pause: "Press Enter to Continue." and one line read and discarded.
 void pause();
@@ -119,6 +133,7 @@ struct RecordError {
     write_refused,      // the device refused a write (a full disk)
     out_of_range,       // a real beyond the range of single precision
     open_failed,        // a file to read that does not exist or cannot be opened
+    no_memory,          // an allocation the statement needed was refused
   };
   Kind kind;
   bool has_unit = true;     // false: no File/Unit/Record/Position line
@@ -142,15 +157,26 @@ std::string fatal_report(const RecordError& error);
 /// writes the fatal report.
 void close_all();
 
-/// Keyboard interrupt: installs the handler that writes out the console output
-/// held back, shows ^C, closes the open file, removes a temporary file and ends
-/// with exit status 1. A termination or hang-up signal writes out the held
-/// output, then ends the run as it would have.
+/// The signals that end a run, each first writing out the console output held
+/// back: Ctrl-C (SIGINT) shows ^C, closes the open file,
+/// removes the temporary file and an unfinished save and ends with exit status
+/// 1; SIGTERM, SIGHUP and SIGQUIT clean up the same way, then end the run by
+/// that signal. A signal ignored when the program started stays ignored.
+/// SIGXFSZ is ignored, so a write beyond the file size limit is refused as a
+/// full disk is; SIGPIPE keeps its default.
 void install_interrupt_handler();
 
+/// True when the console shows on a terminal, where bytes read from files are
+/// shown with their control characters made harmless.
+bool console_is_terminal();
+/// A text read from a file as the console may show it: on a terminal, each
+/// C0 control byte and DEL becomes '?' (no escape sequence reaches the
+/// terminal); elsewhere (a pipe, a file) the bytes are kept.
+std::string shown_from_file(std::string_view text);
+
 // Test seams: the console backed by strings instead of the process's own
-// standard input and output.
-void use_string_console(std::string typed_lines);
+// standard input and output, showing as a terminal would when asked.
+void use_string_console(std::string typed_lines, bool terminal = false);
 std::string take_console_output();
 void use_process_console();
 

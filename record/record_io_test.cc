@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +30,31 @@
 #include <gtest/gtest.h>
 
 #include "record/test_support.h"
+
+// Every allocation of this test program, so that one can be refused: the
+// next one after refuse_next_allocation is set fails, once.
+namespace {
+std::atomic<bool> refuse_next_allocation{false};
+}  // namespace
+
+// GCC takes free() after an inlined operator new for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+  if (refuse_next_allocation.exchange(false)) throw std::bad_alloc();
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace torvisk {
 namespace {
@@ -703,13 +731,16 @@ TEST_F(RecordFiles, UnconnectedUnitHasNoFileLine) {
   }
 }
 
-// A writer whose file cannot be opened for writing (no such directory; an
-// existing file that may not be written, here the running test program, which
-// not even the superuser may open for writing) leaves the unit unconnected:
-// the write fails without the file and record lines.
-TEST_F(RecordFiles, WriterThatCannotOpenItsFileFindsTheUnitUnconnected) {
-  ASSERT_EQ(symlink("/proc/self/exe", "running.exe"), 0);
-  for (const char* typed : {"nodir/x.dat", "running.exe"}) {
+// A writer whose file cannot be written (no such folder; an existing file
+// that may not be written, which the superuser may write all the same)
+// leaves the unit unconnected: the write fails without the file and record
+// lines, and nothing is made.
+TEST_F(RecordFiles, WriterThatCannotWriteItsFileFindsTheUnitUnconnected) {
+  put_file("locked.dat", "kept\r\n");
+  std::filesystem::permissions("locked.dat", std::filesystem::perms::owner_read);
+  std::vector<const char*> names = {"nodir/x.dat"};
+  if (::geteuid() != 0) names.push_back("locked.dat");
+  for (const char* typed : names) {
     SCOPED_TRACE(typed);
     open(name12(typed));
     const RecordError error = error_of([&] {
@@ -722,11 +753,17 @@ TEST_F(RecordFiles, WriterThatCannotOpenItsFileFindsTheUnitUnconnected) {
     close();
   }
   EXPECT_FALSE(std::filesystem::exists("nodir"));
+  EXPECT_EQ(file_bytes("locked.dat"), "kept\r\n");
+  EXPECT_EQ(files_in_dir(), 1u);
 }
 
-TEST_F(RecordFiles, RefusedWriteIsSeenByItsStatement) {
+// The records of a file go out in one write at close; a device that refuses
+// it is reported there, naming the record of the first byte not written.
+TEST_F(RecordFiles, RefusedWriteIsReportedAtCloseForItsRecord) {
   open(name12("/dev/full"));
-  const RecordError error = error_of([&] { write(file, "(A3)", {" ab"}); });
+  write(file, "(A3)", {" ab"});
+  write(file, "(A5)", {" cdef"});
+  const RecordError error = error_of([&] { close(); });
   EXPECT_EQ(error.kind, RecordError::write_refused);
   EXPECT_EQ(fatal_report(error),
             "\r\nWrite refused by the device,\r\n"
@@ -1017,6 +1054,100 @@ TEST(Interrupt, TypedAtAnEchoingTerminalShowsOneCaret) {
   }
   ::close(master);
   EXPECT_EQ(shown, "^C");
+}
+
+// Only a regular file is a data file: a folder or a pipe gets the report of a
+// file that cannot be opened, at once (a pipe nobody writes to never holds
+// the run).
+TEST_F(RecordFiles, NotARegularFileCannotBeOpened) {
+  std::filesystem::create_directory("folder.lam");
+  ASSERT_EQ(mkfifo("pipe.lam", 0600), 0);
+  for (const char* typed : {"folder.lam", "pipe.lam", "/dev/zero"}) {
+    SCOPED_TRACE(typed);
+    open(name12(typed));
+    const RecordError error = error_of([&] { read(file, "(1X)", {}); });
+    EXPECT_EQ(fatal_report(error), string("\r\nCannot open file,\r\n File=") + typed +
+                                       ", Unit=10, Record=1, Position=0\r\n");
+    close();
+  }
+}
+
+// A record longer than any format reads is read through and only its first
+// columns kept; the next record follows as usual. So is a console line.
+TEST_F(RecordFiles, LongRecordsAreReadThroughKeepingTheirFirstColumns) {
+  const string long_record = "abcde" + string(3 << 20, 'x');
+  put_file("long.dat", long_record + "\r\nnext\r\n");
+  open(name12("long.dat"));
+  std::array<char, 5> first, second;
+  read(file, "(A5)", {first});
+  read(file, "(A5)", {second});
+  close();
+  EXPECT_EQ(string(first.data(), 5), "abcde");
+  EXPECT_EQ(string(second.data(), 5), "next ");
+  use_string_console(long_record + "\nnext\n");
+  read(console, "(A5)", {first});
+  read(console, "(A5)", {second});
+  EXPECT_EQ(string(first.data(), 5), "abcde");
+  EXPECT_EQ(string(second.data(), 5), "next ");
+}
+
+// A save goes to a new file beside the old one; the old file is whole until
+// the close puts the new one in its place, with the old one's permissions.
+TEST_F(RecordFiles, SaveReplacesTheOldFileOnlyAtClose) {
+  put_file("plate.lam", "old\r\n");
+  chmod("plate.lam", 0640);
+  open(name12("plate.lam"));
+  write(file, "(A4)", {" new"});
+  EXPECT_EQ(file_bytes("plate.lam"), "old\r\n");
+  EXPECT_EQ(files_in_dir(), 2u);
+  close();
+  EXPECT_EQ(file_bytes("plate.lam"), " new\r\n");
+  EXPECT_EQ(files_in_dir(), 1u);
+  struct stat info;
+  ASSERT_EQ(::stat("plate.lam", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  // Abandoned (the fatal report's close_all): the old file stays.
+  open(name12("plate.lam"));
+  write(file, "(A6)", {" newer"});
+  close_all();
+  EXPECT_EQ(file_bytes("plate.lam"), " new\r\n");
+  EXPECT_EQ(files_in_dir(), 1u);
+}
+
+// A data file refuses a value its field can only show as asterisks, naming
+// the record and the field's last column; a report keeps the asterisks.
+TEST_F(RecordFiles, AsterisksRefuseADataFileOnly) {
+  open(name12("hot.lod"), Contents::data);
+  write(file, "(A4)", {" one"});
+  const RecordError error = error_of([&] { write(file, "(A3,F7.2)", {" ab", 12345.0f}); });
+  EXPECT_EQ(fatal_report(error),
+            "\r\nNumber out of range,\r\n File=hot.lod, Unit=10, Record=2, Position=10\r\n");
+  close_all();
+  EXPECT_EQ(files_in_dir(), 0u);
+  open(name12("hot.out"));
+  write(file, "(A3,F7.2)", {" ab", 12345.0f});
+  close();
+  EXPECT_EQ(file_bytes("hot.out"), " ab*******\r\n");
+}
+
+// A blank name's file is reported as the user gave it, by its blanks.
+TEST_F(RecordFiles, BlankNameIsReportedByItsBlanks) {
+  open(name12(""));
+  const RecordError error = error_of([&] { read(file, "(1X)", {}); });
+  EXPECT_EQ(fatal_report(error),
+            "\r\nEnd of file encountered,\r\n File=            , Unit=10, Record=1, Position=0\r\n");
+}
+
+// An allocation refused inside a statement is the fatal report on its unit.
+TEST(ConsoleErrors, RefusedAllocationIsTheFatalReport) {
+  TestUnits units;
+  use_string_console("an answer longer than a string holds in itself\n");
+  char answer;
+  refuse_next_allocation = true;
+  const RecordError error = error_of([&] { read(console, "(A1)", {&answer}); });
+  refuse_next_allocation = false;
+  EXPECT_EQ(fatal_report(error),
+            "\r\nInsufficient memory,\r\n File=STDIN, Unit=*, Record=1, Position=0\r\n");
 }
 
 TEST_F(RecordFiles, FinishClosesTheFile) {

@@ -41,6 +41,13 @@ void write_report_file(AnalysisState& s) {
   write(console, "(/,A48,/)", {" What would you like to call the output file?"});
   read(console, "(A12)", {s.OUTFILE});
   open(s.OUTFILE);
+  write_report_pages(s);
+  close();
+}
+
+}  // namespace
+
+void write_report_pages(const AnalysisState& s) {
   const Name12 lamfile = header_name(s.LAMFILE);
   const Name12 lodfile = header_name(s.LODFILE);
   write(file, "(A22,A12)", {" Laminate data file =", lamfile});
@@ -50,10 +57,7 @@ void write_report_file(AnalysisState& s) {
   WRITENG(s);
   WRSTXY(s);
   WRST12(s);
-  close();
 }
-
-}  // namespace
 
 void OUTPUT(AnalysisState& s) {
   const Procedure here("OUTPUT");

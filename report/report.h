@@ -12,6 +12,10 @@ namespace torvisk {
 /// the whole report file first when one is wanted, then shows the screen pages.
 void OUTPUT(AnalysisState& s);
 
+/// The whole report file of a load case to the connected file unit: the
+/// header naming the laminate and loading files, then the five file pages.
+void write_report_pages(const AnalysisState& s);
+
 /// Stiffness matrices [A], [B], [D] to the report file / the screen.
 void WRITMAT(const AnalysisState& s);
 void SHOWMAT(const AnalysisState& s);

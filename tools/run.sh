@@ -5,8 +5,8 @@
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/tools/packages.sh"
-need_packages cmake g++ libgtest-dev
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+need_packages cmake g++ libeigen3-dev libtomlplusplus-dev nlohmann-json3-dev libcli11-dev
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$top/build" -j"$(nproc)" --target torvisk_program
 mkdir -p "$top/session"
 for f in MATLDATA.MKS MATLDATA.ENG; do

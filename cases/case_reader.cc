@@ -1,0 +1,465 @@
+#include "cases/case_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "cases/layup.h"
+#include "cases/library.h"
+#include "cases/tree.h"
+
+namespace torvisk::cases {
+
+bool StrengthInput::any() const {
+  return Xt || Xc || Yt || Yc || S || ST || e1t || e1c || e2t || e2c || g12u || F12_star;
+}
+
+mech::Strengths resolve(const StrengthInput& input, const mech::Material& elastic) {
+  mech::Strengths s = strengths_with_defaults(elastic, *input.Xt, *input.Xc, *input.Yt, *input.Yc, *input.S);
+  if (input.ST) s.ST = *input.ST;
+  if (input.e1t) s.e1t = *input.e1t;
+  if (input.e1c) s.e1c = *input.e1c;
+  if (input.e2t) s.e2t = *input.e2t;
+  if (input.e2c) s.e2c = *input.e2c;
+  if (input.g12u) s.g12u = *input.g12u;
+  if (input.F12_star) s.F12_star = *input.F12_star;
+  return s;
+}
+
+std::string read_text_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  // Say why, as the system does: a misspelt name and a locked file read differently.
+  if (!in) throw CaseError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+namespace {
+
+using Kind = Value::Kind;
+
+std::string shortest(double x) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return std::string(buffer, result.ptr);
+}
+
+// Edit distance, for "did you mean" on a misspelt key.
+int distance(std::string_view a, std::string_view b) {
+  std::vector<int> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    int diagonal = row[0];
+    row[0] = static_cast<int>(i);
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const int above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+constexpr const char* kStrengthKeys[] = {"Xt",  "Xc",  "Yt",  "Yc",   "S",       "ST",
+                                         "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star"};
+
+// The checks every table of a case goes through, with messages naming the
+// file and the line of the key at fault.
+class Reader {
+ public:
+  explicit Reader(std::string file) : file_(std::move(file)) {}
+  const std::string& file() const { return file_; }
+
+  [[noreturn]] void fail(int line, const std::string& message) const {
+    throw CaseError(file_, line, message);
+  }
+
+  // Every key of `table` must be one of `known`.
+  void only(const Value& table, std::initializer_list<std::string_view> known,
+            const std::string& where) const {
+    for (const auto& [key, value] : table.members) {
+      if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+      std::string message = "unknown key '" + key + "' in " + where;
+      std::string_view best;
+      int best_distance = 3;
+      for (std::string_view k : known) {
+        const int d = distance(key, k);
+        if (d < best_distance) best = k, best_distance = d;
+      }
+      if (!best.empty()) message += " (did you mean '" + std::string(best) + "'?)";
+      fail(value.line, message);
+    }
+  }
+
+  const Value& expect(const Value& v, Kind kind, const std::string& name, const char* what) const {
+    if (v.kind != kind) fail(v.line, name + " must be " + what + ", got " + kind_name(v));
+    return v;
+  }
+  double number(const Value& v, const std::string& name) const {
+    expect(v, Kind::number, name, "a number");
+    if (!std::isfinite(v.number)) fail(v.line, name + " must be a finite number");
+    return v.number;
+  }
+  double positive(const Value& v, const std::string& name) const {
+    const double x = number(v, name);
+    if (!(x > 0)) fail(v.line, name + " must be positive, got " + shortest(x));
+    return x;
+  }
+  const std::string& string(const Value& v, const std::string& name) const {
+    return expect(v, Kind::string, name, "a string").text;
+  }
+  mech::Vec3 vector3(const Value& v, const std::string& name, const char* components) const {
+    if (v.kind != Kind::array || v.items.size() != 3)
+      fail(v.line, name + " must be an array of 3 numbers " + components);
+    mech::Vec3 out;
+    for (int i = 0; i < 3; ++i) out[i] = number(v.items[i], name + "[" + std::to_string(i) + "]");
+    return out;
+  }
+
+  mech::UnitSystem units(const Value& v) const {
+    const std::string& text = string(v, "units");
+    if (text == "SI") return mech::UnitSystem::SI;
+    if (text == "US") return mech::UnitSystem::US;
+    fail(v.line, "units must be \"SI\" or \"US\", got \"" + text + "\"");
+  }
+
+  // The strength keys of a material table, each positive, F12_star in (-1, 1).
+  StrengthInput strengths(const Value& table) const {
+    StrengthInput in;
+    std::optional<double>* slots[] = {&in.Xt,  &in.Xc,  &in.Yt,  &in.Yc,  &in.S,    &in.ST,
+                                      &in.e1t, &in.e1c, &in.e2t, &in.e2c, &in.g12u, &in.F12_star};
+    for (int k = 0; k < 12; ++k) {
+      const Value* v = table.find(kStrengthKeys[k]);
+      if (!v) continue;
+      if (k == 11) {
+        const double f = number(*v, "F12_star");
+        if (!(f > -1 && f < 1))
+          fail(v->line, "F12_star must lie strictly between -1 and 1, got " + shortest(f));
+        *slots[k] = f;
+      } else {
+        *slots[k] = positive(*v, kStrengthKeys[k]);
+      }
+    }
+    return in;
+  }
+
+  // All five strengths or none: a criterion cannot run on part of them.
+  void check_complete(const StrengthInput& in, int line, const std::string& material) const {
+    if (!in.any() || in.complete()) return;
+    const std::pair<const char*, bool> five[] = {
+        {"Xt", bool(in.Xt)}, {"Xc", bool(in.Xc)}, {"Yt", bool(in.Yt)}, {"Yc", bool(in.Yc)}, {"S", bool(in.S)}};
+    std::string missing;
+    for (auto [name, given] : five)
+      if (!given) missing += std::string(missing.empty() ? "" : ", ") + name;
+    fail(line, "material '" + material + "' gives strength keys but not " + missing +
+                   " (strengths need all of Xt, Xc, Yt, Yc, S)");
+  }
+
+ private:
+  std::string file_;
+};
+
+struct MaterialDefaults {
+  std::optional<double> ply_thickness;  // a library material's own
+};
+
+mech::Material read_material(const Reader& r, const std::string& name, const Value& table,
+                             mech::UnitSystem units, MaterialDefaults& defaults) {
+  r.expect(table, Kind::table, "materials." + name, "a table");
+  r.only(table, {"library", "E1", "E2", "G12", "nu12", "alpha1", "alpha2", "beta1", "beta2",
+                 "Xt", "Xc", "Yt", "Yc", "S", "ST", "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star"},
+         "[materials." + name + "]");
+  mech::Material m;
+  m.name = name;
+  StrengthInput in;
+  if (const Value* library = table.find("library")) {
+    const std::string& wanted = r.string(*library, "library");
+    const LibraryEntry* entry = find_in_library(wanted, units);
+    if (!entry)
+      r.fail(library->line, "no library material '" + wanted + "'; the library has " + library_names());
+    m = library_material(*entry, name);
+    in.Xt = entry->Xt, in.Xc = entry->Xc, in.Yt = entry->Yt, in.Yc = entry->Yc, in.S = entry->S;
+    defaults.ply_thickness = entry->ply_thickness;
+  } else {
+    for (const char* key : {"E1", "E2", "G12", "nu12"})
+      if (!table.find(key))
+        r.fail(table.line, "material '" + name + "' needs " + key + " (or a library name)");
+  }
+  // Typed keys beside a library name replace the library's values.
+  for (auto [key, slot] : {std::pair{"E1", &m.E1}, {"E2", &m.E2}, {"G12", &m.G12}})
+    if (const Value* v = table.find(key)) *slot = r.positive(*v, key);
+  for (auto [key, slot] : {std::pair{"nu12", &m.nu12}, {"alpha1", &m.alpha1}, {"alpha2", &m.alpha2},
+                           {"beta1", &m.beta1}, {"beta2", &m.beta2}})
+    if (const Value* v = table.find(key)) *slot = r.number(*v, key);
+  const StrengthInput typed = r.strengths(table);
+  std::optional<double>* slots[] = {&in.Xt,  &in.Xc,  &in.Yt,  &in.Yc,  &in.S,    &in.ST,
+                                    &in.e1t, &in.e1c, &in.e2t, &in.e2c, &in.g12u, &in.F12_star};
+  const std::optional<double>* given[] = {&typed.Xt,  &typed.Xc,  &typed.Yt,  &typed.Yc,
+                                          &typed.S,   &typed.ST,  &typed.e1t, &typed.e1c,
+                                          &typed.e2t, &typed.e2c, &typed.g12u, &typed.F12_star};
+  for (int k = 0; k < 12; ++k)
+    if (*given[k]) *slots[k] = *given[k];
+  r.check_complete(in, table.line, name);
+  m.strengths.reset();
+  if (in.complete()) m.strengths = resolve(in, m);
+  return m;
+}
+
+struct Materials {
+  std::vector<mech::Material> list;
+  std::vector<MaterialDefaults> defaults;
+  int index(const std::string& name) const {
+    for (std::size_t k = 0; k < list.size(); ++k)
+      if (list[k].name == name) return static_cast<int>(k);
+    return -1;
+  }
+  std::string names() const {
+    std::string out;
+    for (const mech::Material& m : list) out += (out.empty() ? "" : ", ") + m.name;
+    return out;
+  }
+};
+
+int material_named(const Reader& r, const Materials& materials, const Value& v) {
+  const std::string& name = r.string(v, "material");
+  const int k = materials.index(name);
+  if (k < 0) {
+    r.fail(v.line, "no material '" + name + "'" +
+                       (materials.list.empty() ? std::string(": the case defines none")
+                                               : "; the case defines " + materials.names()));
+  }
+  return k;
+}
+
+void read_laminate(const Reader& r, const Value& table, const Materials& materials, Case& c) {
+  r.expect(table, Kind::table, "laminate", "a table");
+  r.only(table, {"layup", "ply", "ply_thickness", "material", "core"}, "[laminate]");
+  const Value* layup = table.find("layup");
+  const Value* plies = table.find("ply");
+  if (layup && plies) r.fail(plies->line, "give either layup or [[laminate.ply]] tables, not both");
+  if (!layup && !plies) r.fail(table.line, "the laminate needs a layup or [[laminate.ply]] tables");
+
+  // The laminate's material and ply thickness: defaults for every ply.
+  int material = -1;
+  const Value* material_key = table.find("material");
+  if (material_key) material = material_named(r, materials, *material_key);
+  else if (materials.list.size() == 1) material = 0;
+  std::optional<double> thickness;
+  if (const Value* t = table.find("ply_thickness")) thickness = r.positive(*t, "ply_thickness");
+
+  std::optional<double> core_thickness;
+  const Value* core = table.find("core");
+  if (core) {
+    r.expect(*core, Kind::table, "core", "a table such as { thickness = 10e-3 }");
+    r.only(*core, {"thickness"}, "the laminate's core");
+    const Value* t = core->find("thickness");
+    if (!t) r.fail(core->line, "the core needs a thickness");
+    core_thickness = r.positive(*t, "core thickness");
+  }
+
+  auto ply_material = [&](const Value* key, int line) {
+    const int k = key ? material_named(r, materials, *key) : material;
+    if (k < 0)
+      r.fail(line, materials.list.empty() ? "the case defines no [materials]"
+                                          : "which material? give material = \"...\" (the case defines " +
+                                                materials.names() + ")");
+    return k;
+  };
+  auto ply_thickness = [&](int k, int line) {
+    if (thickness) return *thickness;
+    if (materials.defaults[k].ply_thickness) return *materials.defaults[k].ply_thickness;
+    r.fail(line, "which ply thickness? give ply_thickness (material '" + materials.list[k].name +
+                     "' has none of its own)");
+  };
+
+  if (layup) {
+    const std::string& text = r.string(*layup, "layup");
+    std::vector<LayupPly> parsed;
+    try {
+      parsed = parse_layup(text);
+    } catch (const LayupError& error) {
+      r.fail(layup->line, error.what());
+    }
+    c.layup = text;
+    // A symmetric layup with a core and no 'C' has one natural place for it:
+    // the middle of the mirror, as "[0/±45/90/C]s" would put it.
+    const std::size_t last = text.find_last_not_of(" \t");
+    const bool mirrored = last != std::string::npos && (text[last] == 's' || text[last] == 'S');
+    const bool marked = std::any_of(parsed.begin(), parsed.end(), [](const LayupPly& p) { return p.core; });
+    if (core && !marked && mirrored) {
+      LayupPly middle;
+      middle.core = true;
+      parsed.insert(parsed.begin() + std::ptrdiff_t(parsed.size() / 2), middle);
+    }
+    bool has_core = false;
+    for (const LayupPly& p : parsed) {
+      mech::Ply ply;
+      if (p.core) {
+        if (!core_thickness) r.fail(layup->line, "the layup has a core 'C' but the laminate no core = { thickness = ... }");
+        ply.core = true;
+        ply.thickness = *core_thickness;
+        has_core = true;
+      } else {
+        ply.material = ply_material(material_key, layup->line);
+        ply.angle = p.angle;
+        ply.thickness = ply_thickness(ply.material, layup->line);
+      }
+      c.laminate.plies.push_back(ply);
+    }
+    if (core && !has_core) r.fail(core->line, "a core is given but the layup has no 'C' to place it (unmarked, only a symmetric layup puts it at the middle)");
+    return;
+  }
+
+  if (plies->kind != Kind::array || plies->items.empty())
+    r.fail(plies->line, "ply must be an array of tables ([[laminate.ply]])");
+  if (core) r.fail(core->line, "with [[laminate.ply]] tables the core is a ply: { core = true, thickness = ... }");
+  int cores = 0;
+  for (const Value& item : plies->items) {
+    r.expect(item, Kind::table, "a ply", "a table");
+    mech::Ply ply;
+    const Value* is_core = item.find("core");
+    if (is_core && r.expect(*is_core, Kind::boolean, "core", "true or false").boolean) {
+      r.only(item, {"core", "thickness"}, "a core ply");
+      if (++cores > 1) r.fail(item.line, "at most one core ply");
+      const Value* t = item.find("thickness");
+      if (!t) r.fail(item.line, "the core ply needs a thickness");
+      ply.core = true;
+      ply.thickness = r.positive(*t, "thickness");
+    } else {
+      r.only(item, {"angle", "thickness", "material", "core"}, "a ply");
+      const Value* angle = item.find("angle");
+      if (!angle) r.fail(item.line, "the ply needs an angle");
+      ply.angle = r.number(*angle, "angle");
+      ply.material = ply_material(item.find("material"), item.line);
+      const Value* t = item.find("thickness");
+      ply.thickness = t ? r.positive(*t, "thickness") : ply_thickness(ply.material, item.line);
+    }
+    c.laminate.plies.push_back(ply);
+  }
+}
+
+mech::LoadCase read_load(const Reader& r, const Value& table, const Materials& materials, int number) {
+  r.expect(table, Kind::table, "a load case", "a table");
+  r.only(table, {"name", "N", "M", "temperature", "cure_temperature", "moisture"}, "a load case");
+  mech::LoadCase load;
+  load.name = "load case " + std::to_string(number);
+  if (const Value* v = table.find("name")) load.name = r.string(*v, "name");
+  if (const Value* v = table.find("N")) load.N = r.vector3(*v, "N", "[Nx, Ny, Nxy]");
+  if (const Value* v = table.find("M")) load.M = r.vector3(*v, "M", "[Mx, My, Mxy]");
+  const Value* service = table.find("temperature");
+  const Value* cure = table.find("cure_temperature");
+  // One without the other would make a temperature change out of nothing.
+  if (bool(service) != bool(cure))
+    r.fail((service ? service : cure)->line, "temperature and cure_temperature go together: give both");
+  if (service) {
+    load.temperature = r.number(*service, "temperature");
+    load.cure_temperature = r.number(*cure, "cure_temperature");
+  }
+  load.moisture.assign(materials.list.size(), 0.0);
+  if (const Value* v = table.find("moisture")) {
+    if (v->kind == Kind::table) {
+      for (const auto& [name, value] : v->members) {
+        const int k = materials.index(name);
+        if (k < 0) r.fail(value.line, "moisture names no material of the case: '" + name + "'");
+        load.moisture[k] = r.number(value, "moisture of " + name);
+      }
+    } else if (v->kind == Kind::number) {
+      load.moisture.assign(materials.list.size(), r.number(*v, "moisture"));
+    } else {
+      r.fail(v->line, std::string("moisture must be a number (percent) or a table by material, got ") + kind_name(*v));
+    }
+  }
+  return load;
+}
+
+Case read_case(const Reader& r, const Value& root) {
+  r.only(root, {"units", "title", "materials", "laminate", "load"}, "the case");
+  Case c;
+  const Value* units = root.find("units");
+  if (!units) r.fail(0, "the case needs units = \"SI\" or \"US\"");
+  c.units = r.units(*units);
+  if (const Value* title = root.find("title")) c.title = r.string(*title, "title");
+
+  Materials materials;
+  if (const Value* table = root.find("materials")) {
+    r.expect(*table, Kind::table, "materials", "a table");
+    for (const auto& [name, value] : table->members) {
+      MaterialDefaults defaults;
+      materials.list.push_back(read_material(r, name, value, c.units, defaults));
+      materials.defaults.push_back(defaults);
+    }
+  }
+  const Value* laminate = root.find("laminate");
+  if (!laminate) r.fail(0, "the case needs a [laminate]");
+  read_laminate(r, *laminate, materials, c);
+  c.laminate.materials = materials.list;
+
+  const Value* loads = root.find("load");
+  if (!loads) r.fail(0, "the case needs a load case: a [[load]] table");
+  if (loads->kind != Kind::array || loads->items.empty())
+    r.fail(loads->line, "load must be an array of tables ([[load]])");
+  for (const Value& item : loads->items)
+    c.loads.push_back(read_load(r, item, materials, static_cast<int>(c.loads.size()) + 1));
+  return c;
+}
+
+bool ends_with(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+Case read_case_toml(std::string_view text, const std::string& file) {
+  const Reader r(file);
+  return read_case(r, parse_toml(text, file));
+}
+
+Case read_case_json(std::string_view text, const std::string& file, int first_line) {
+  const Reader r(file);
+  return read_case(r, parse_json(text, file, first_line));
+}
+
+Case read_case_file(const std::string& path) {
+  const std::string text = read_text_file(path);
+  if (ends_with(path, ".json")) return read_case_json(text, path);
+  return read_case_toml(text, path);
+}
+
+StrengthsFile read_strengths_file(const std::string& path) {
+  const std::string text = read_text_file(path);
+  const Reader r(path);
+  const Value root = ends_with(path, ".json") ? parse_json(text, path) : parse_toml(text, path);
+  r.only(root, {"units", "materials"}, "a strengths file");
+  StrengthsFile out;
+  out.file = path;
+  if (const Value* units = root.find("units")) out.units = r.units(*units);
+  const Value* materials = root.find("materials");
+  if (!materials) r.fail(0, "a strengths file needs [materials.N] tables (N the material number)");
+  r.expect(*materials, Kind::table, "materials", "a table");
+  for (const auto& [key, table] : materials->members) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+    if (error != std::errc() || end != key.data() + key.size() || number < 1)
+      r.fail(table.line, "[materials." + key + "]: a strengths file names materials by their number (1, 2, ...)");
+    r.expect(table, Kind::table, "materials." + key, "a table");
+    r.only(table, {"library", "Xt", "Xc", "Yt", "Yc", "S", "ST", "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star"},
+           "[materials." + key + "]");
+    StrengthsFile::Entry entry;
+    entry.line = table.line;
+    if (const Value* library = table.find("library")) {
+      entry.library = r.string(*library, "library");
+      if (!find_in_library(entry.library, mech::UnitSystem::SI))
+        r.fail(library->line, "no library material '" + entry.library + "'; the library has " + library_names());
+    }
+    entry.input = r.strengths(table);
+    if (entry.library.empty()) r.check_complete(entry.input, table.line, key);
+    out.materials[number] = entry;
+  }
+  return out;
+}
+
+}  // namespace torvisk::cases

@@ -1,0 +1,54 @@
+// Reading a case: a TOML case file, the same model as JSON (a file, or one
+// line of a JSON Lines stream), and the strengths file that completes the
+// session's laminate files. Every mistake throws CaseError naming the file
+// and the line of the offending key; unknown keys are mistakes too.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cases/case.h"
+
+namespace torvisk::cases {
+
+/// A case from TOML text; `file` names it in messages.
+Case read_case_toml(std::string_view text, const std::string& file);
+
+/// A case from JSON text whose first line is line `first_line`.
+Case read_case_json(std::string_view text, const std::string& file, int first_line = 1);
+
+/// A case file by its extension: .json is JSON, anything else TOML.
+Case read_case_file(const std::string& path);
+
+/// The strength keys of a material as typed; unset where not given.
+struct StrengthInput {
+  std::optional<double> Xt, Xc, Yt, Yc, S, ST, e1t, e1c, e2t, e2c, g12u, F12_star;
+  bool any() const;
+  bool complete() const { return Xt && Xc && Yt && Yc && S; }
+};
+
+/// Complete strengths: the ultimate strains default to strength over modulus,
+/// ST to Yc / 2, F12_star to -0.5. The five strengths must be given.
+mech::Strengths resolve(const StrengthInput& input, const mech::Material& elastic);
+
+/// A strengths file: optional `units`, and `[materials.N]` tables (N a
+/// material number of the session's laminate file) giving strengths, ultimate
+/// strains and F12_star, or a `library` name whose strengths they take.
+struct StrengthsFile {
+  std::string file;
+  std::optional<mech::UnitSystem> units;
+  struct Entry {
+    int line = 0;         // the table's header
+    std::string library;  // a library name whose strengths fill what is not typed
+    StrengthInput input;
+  };
+  std::map<int, Entry> materials;  // by session material number
+};
+StrengthsFile read_strengths_file(const std::string& path);
+
+/// The whole file, or CaseError "cannot read FILE".
+std::string read_text_file(const std::string& path);
+
+}  // namespace torvisk::cases

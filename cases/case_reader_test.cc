@@ -1,0 +1,306 @@
+// Case files: what a well-formed TOML or JSON case becomes, and the exact
+// message for each kind of mistake, naming file and line.
+#include "cases/case_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace torvisk::cases {
+namespace {
+
+const char* kPlate = R"(units = "SI"
+title = "quasi-isotropic plate"
+
+[materials.cf]
+library = "T300/5208"
+[materials.glass]
+E1 = 38.6e9
+E2 = 8.27e9
+G12 = 4.14e9
+nu12 = 0.26
+alpha1 = 8.6e-6
+alpha2 = 22.1e-6
+beta2 = 0.6
+Xt = 1062e6
+Xc = 610e6
+Yt = 31e6
+Yc = 118e6
+S = 72e6
+e2t = 0.004
+
+[laminate]
+layup = "[0/±45/C]s"
+ply_thickness = 0.125e-3
+material = "cf"
+core = { thickness = 10e-3 }
+
+[[load]]
+name = "tension after cure"
+N = [1000.0, 0, 0]
+temperature = 21.0
+cure_temperature = 177.0
+moisture = { glass = 0.5 }
+
+[[load]]
+M = [0.0, 2.5, 0.0]
+moisture = 0.25
+)";
+
+// An unmarked core of a symmetric layup sits at the middle of the mirror, so
+// "[0/90]s" with a core is "[0/90/C]s": 0, 90, core, 90, 0.
+TEST(CaseReader, UnmarkedCoreOfASymmetricLayupGoesToTheMiddle) {
+  const Case c = read_case_toml("units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\n"
+                                "layup = \"[0/90]s\"\ncore = { thickness = 0.01 }\n[[load]]\n",
+                                "c.toml");
+  ASSERT_EQ(c.laminate.plies.size(), 5u);
+  const double angles[] = {0, 90, 0, 90, 0};
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(c.laminate.plies[k].core, k == 2);
+    EXPECT_EQ(c.laminate.plies[k].angle, angles[k]);
+    EXPECT_EQ(c.laminate.plies[k].thickness, k == 2 ? 0.01 : 0.125e-3);
+  }
+}
+
+TEST(CaseReader, ReadsEveryPartOfATomlCase) {
+  const Case c = read_case_toml(kPlate, "plate.toml");
+  EXPECT_EQ(c.title, "quasi-isotropic plate");
+  EXPECT_EQ(c.units, mech::UnitSystem::SI);
+  EXPECT_EQ(c.layup, "[0/±45/C]s");
+  ASSERT_EQ(c.laminate.materials.size(), 2u);
+  const mech::Material& cf = c.laminate.materials[0];
+  EXPECT_EQ(cf.name, "cf");
+  EXPECT_EQ(cf.E1, 181e9);
+  ASSERT_TRUE(cf.strengths);
+  EXPECT_EQ(cf.strengths->Yt, 40e6);
+  const mech::Material& glass = c.laminate.materials[1];
+  EXPECT_EQ(glass.beta1, 0.0);  // not given: no swelling
+  EXPECT_EQ(glass.beta2, 0.6);
+  ASSERT_TRUE(glass.strengths);
+  EXPECT_EQ(glass.strengths->e2t, 0.004);               // typed
+  EXPECT_NEAR(glass.strengths->e2c, 0.014268, 1e-6);    // 118 MPa / 8.27 GPa
+  EXPECT_EQ(glass.strengths->ST, 59e6);                 // Yc / 2
+
+  // 0, 45, -45, core, -45, 45, 0
+  ASSERT_EQ(c.laminate.plies.size(), 7u);
+  const double angles[] = {0, 45, -45, 0, -45, 45, 0};
+  for (int k = 0; k < 7; ++k) {
+    SCOPED_TRACE(k);
+    const mech::Ply& ply = c.laminate.plies[k];
+    EXPECT_EQ(ply.core, k == 3);
+    EXPECT_EQ(ply.angle, angles[k]);
+    EXPECT_EQ(ply.thickness, k == 3 ? 10e-3 : 0.125e-3);
+    EXPECT_EQ(ply.material, k == 3 ? -1 : 0);
+  }
+
+  ASSERT_EQ(c.loads.size(), 2u);
+  EXPECT_EQ(c.loads[0].name, "tension after cure");
+  EXPECT_EQ(c.loads[0].N, mech::Vec3(1000, 0, 0));
+  EXPECT_EQ(c.loads[0].M, mech::Vec3::Zero());
+  EXPECT_EQ(c.loads[0].temperature, 21.0);
+  EXPECT_EQ(c.loads[0].cure_temperature, 177.0);
+  EXPECT_EQ(c.loads[0].moisture, (std::vector<double>{0.0, 0.5}));
+  EXPECT_EQ(c.loads[1].name, "load case 2");
+  EXPECT_EQ(c.loads[1].M, mech::Vec3(0, 2.5, 0));
+  EXPECT_EQ(c.loads[1].temperature, c.loads[1].cure_temperature);
+  EXPECT_EQ(c.loads[1].moisture, (std::vector<double>{0.25, 0.25}));
+}
+
+TEST(CaseReader, JsonIsTheSameModel) {
+  const char* json = R"({"units": "SI", "title": "quasi-isotropic plate",
+    "materials": {"cf": {"library": "T300/5208"}},
+    "laminate": {"layup": "[0/±45/C]s", "core": {"thickness": 10e-3}},
+    "load": [{"name": "tension after cure", "N": [1000, 0, 0], "temperature": 21,
+              "cure_temperature": 177}]})";
+  const Case c = read_case_json(json, "plate.json");
+  EXPECT_EQ(c.laminate.plies.size(), 7u);
+  // The library's own ply thickness when the laminate gives none.
+  EXPECT_EQ(c.laminate.plies[0].thickness, 0.125e-3);
+  EXPECT_EQ(c.loads[0].N, mech::Vec3(1000, 0, 0));
+}
+
+TEST(CaseReader, PliesListedOneByOne) {
+  const char* toml = R"(units = "US"
+[materials.a]
+library = "AS/3501"
+[materials.b]
+library = "Kevlar 49/epoxy"
+[laminate]
+ply_thickness = 0.006
+[[laminate.ply]]
+angle = 30
+material = "a"
+[[laminate.ply]]
+core = true
+thickness = 0.5
+[[laminate.ply]]
+angle = -30.5
+material = "b"
+thickness = 0.004
+[[load]]
+N = [1, 2, 3]
+)";
+  const Case c = read_case_toml(toml, "p.toml");
+  ASSERT_EQ(c.laminate.plies.size(), 3u);
+  EXPECT_EQ(c.laminate.materials[1].E1, 11.02e6);  // the inch-pound library
+  EXPECT_EQ(c.laminate.plies[0].angle, 30);
+  EXPECT_EQ(c.laminate.plies[0].thickness, 0.006);
+  EXPECT_TRUE(c.laminate.plies[1].core);
+  EXPECT_EQ(c.laminate.plies[1].thickness, 0.5);
+  EXPECT_EQ(c.laminate.plies[2].material, 1);
+  EXPECT_EQ(c.laminate.plies[2].thickness, 0.004);
+  EXPECT_TRUE(c.layup.empty());
+}
+
+struct Mistake {
+  const char* text;     // a TOML case
+  const char* message;  // what() whole
+};
+
+// Each row is a case with one mistake; the line is the offending key's.
+const Mistake kMistakes[] = {
+    {"units = \"SI\"\n[laminate]\nlayup = \"[0]\"\nply_thicknes = 1e-4\n[[load]]\n",
+     "c.toml:4: unknown key 'ply_thicknes' in [laminate] (did you mean 'ply_thickness'?)"},
+    {"units = \"metric\"\n", "c.toml:1: units must be \"SI\" or \"US\", got \"metric\""},
+    {"title = \"x\"\n", "c.toml: the case needs units = \"SI\" or \"US\""},
+    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300\"\n",
+     "c.toml:3: no library material 'T300'; the library has T300/5208, AS/3501, Scotchply 1002, "
+     "Kevlar 49/epoxy, B(4)/5505"},
+    {"units = \"SI\"\n[materials.g]\nE1 = 1e9\nE2 = 1e9\nnu12 = 0.3\n",
+     "c.toml:2: material 'g' needs G12 (or a library name)"},
+    {"units = \"SI\"\n[materials.g]\nE1 = 1e9\nE2 = -1e9\nG12 = 1e9\nnu12 = 0.3\n",
+     "c.toml:4: E2 must be positive, got -1e+09"},
+    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300/5208\"\nYt = 0\n",
+     "c.toml:4: Yt must be positive, got 0"},
+    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300/5208\"\ng12u = -0.01\n",
+     "c.toml:4: g12u must be positive, got -0.01"},
+    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300/5208\"\nF12_star = 1\n",
+     "c.toml:4: F12_star must lie strictly between -1 and 1, got 1"},
+    {"units = \"SI\"\n[materials.g]\nE1 = 1e9\nE2 = 1e9\nG12 = 1e9\nnu12 = 0.3\nXt = 1e6\nS = 1e6\n",
+     "c.toml:2: material 'g' gives strength keys but not Xc, Yt, Yc (strengths need all of Xt, Xc, "
+     "Yt, Yc, S)"},
+    {"units = \"SI\"\n[materials.g]\nE1 = \"big\"\nE2 = 1e9\nG12 = 1e9\nnu12 = 0.3\n",
+     "c.toml:3: E1 must be a number, got a string"},
+    {"units = \"SI\"\n", "c.toml: the case needs a [laminate]"},
+    {"units = \"SI\"\n[laminate]\nply_thickness = 1e-4\n",
+     "c.toml:2: the laminate needs a layup or [[laminate.ply]] tables"},
+    {"units = \"SI\"\n[laminate]\nlayup = \"[0]\"\n[[laminate.ply]]\nangle = 0\n",
+     "c.toml:4: give either layup or [[laminate.ply]] tables, not both"},
+    {"units = \"SI\"\n[laminate]\nlayup = \"[0/±45/9O]s\"\n",
+     "c.toml:3: layup \"[0/±45/9O]s\": column 9: expected a number"},
+    {"units = \"SI\"\n[laminate]\nlayup = \"[0]\"\n", "c.toml:3: the case defines no [materials]"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[materials.b]\nlibrary = \"AS/3501\"\n"
+     "[laminate]\nlayup = \"[0]\"\n",
+     "c.toml:7: which material? give material = \"...\" (the case defines a, b)"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\nmaterial = \"b\"\n",
+     "c.toml:6: no material 'b'; the case defines a"},
+    {"units = \"SI\"\n[materials.g]\nE1 = 1e9\nE2 = 1e9\nG12 = 1e9\nnu12 = 0.3\n[laminate]\nlayup = \"[0]\"\n",
+     "c.toml:8: which ply thickness? give ply_thickness (material 'g' has none of its own)"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n"
+     "ply_thickness = -0.125e-3\n",
+     "c.toml:6: ply_thickness must be positive, got -0.000125"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0/C]\"\n",
+     "c.toml:5: the layup has a core 'C' but the laminate no core = { thickness = ... }"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n"
+     "core = { thickness = 0.01 }\n",
+     "c.toml:6: a core is given but the layup has no 'C' to place it (unmarked, only a symmetric "
+     "layup puts it at the middle)"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\n[[laminate.ply]]\nthickness = 1e-4\n",
+     "c.toml:5: the ply needs an angle"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\n[[laminate.ply]]\ncore = true\n"
+     "thickness = 1\n[[laminate.ply]]\ncore = true\nthickness = 1\n",
+     "c.toml:8: at most one core ply"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\n[[laminate.ply]]\ncore = true\n"
+     "angle = 0\nthickness = 1\n",
+     "c.toml:7: unknown key 'angle' in a core ply"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n",
+     "c.toml: the case needs a load case: a [[load]] table"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
+     "N = [1, 2]\n",
+     "c.toml:7: N must be an array of 3 numbers [Nx, Ny, Nxy]"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
+     "temperature = 21\n",
+     "c.toml:7: temperature and cure_temperature go together: give both"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
+     "moisture = { b = 1 }\n",
+     "c.toml:7: moisture names no material of the case: 'b'"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
+     "Nx = 1\n",
+     "c.toml:7: unknown key 'Nx' in a load case (did you mean 'N'?)"},
+    {"units = \"SI\"\nunits = \"US\"\n", nullptr},  // toml++'s own words: only the line is ours
+};
+
+TEST(CaseReader, MistakesNameTheirLine) {
+  for (const Mistake& row : kMistakes) {
+    SCOPED_TRACE(row.text);
+    try {
+      read_case_toml(row.text, "c.toml");
+      ADD_FAILURE() << "accepted";
+    } catch (const CaseError& error) {
+      if (row.message) {
+        EXPECT_EQ(std::string(error.what()), row.message);
+      } else {
+        EXPECT_EQ(error.line(), 2);
+      }
+    }
+  }
+}
+
+// JSON mistakes carry the line of their key too, counted from the stream's
+// line when the text is one line of JSON Lines.
+TEST(CaseReader, JsonMistakesNameTheirLine) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"{\"units\": \"SI\",\n \"laminate\": {\n  \"layup\": \"[0]\",\n  \"ply_thickness\": -1\n }\n}",
+       "c.json:4: ply_thickness must be positive, got -1"},
+      {"{\"units\": \"SI\",\n \"unitz\": 1}", "c.json:2: unknown key 'unitz' in the case (did you mean 'units'?)"},
+      {"{\"units\": \"SI\",\n \"units\": \"US\"}", "c.json:2: duplicate key 'units'"},
+      {"[1, 2]", "c.json:1: a case is a JSON object, not an array"},
+  };
+  for (auto [text, message] : rows) {
+    SCOPED_TRACE(text);
+    try {
+      read_case_json(text, "c.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const CaseError& error) {
+      EXPECT_EQ(std::string(error.what()), message);
+    }
+  }
+  try {
+    read_case_json("{\"units\": \"SI\", \"laminate\": {\"layup\": \"[0/x]\"}}", "-", 17);
+    FAIL();
+  } catch (const CaseError& error) {
+    EXPECT_EQ(error.line(), 17);
+    EXPECT_EQ(error.message(), "layup \"[0/x]\": column 4: expected a number");
+  }
+}
+
+TEST(CaseReader, JsonSyntaxErrorNamesItsLine) {
+  try {
+    read_case_json("{\"units\": \"SI\",\n \"title\": tru}", "c.json");
+    FAIL();
+  } catch (const CaseError& error) {
+    EXPECT_EQ(error.line(), 2);
+    EXPECT_EQ(error.message().rfind("invalid JSON: ", 0), 0u) << error.message();
+  }
+}
+
+TEST(StrengthsFile, NumberedMaterialsWithStrengthsOrALibraryName) {
+  const std::string path = ::testing::TempDir() + "/strengths.toml";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("units = \"US\"\n[materials.2]\nlibrary = \"AS/3501\"\nS = 14e3\n[materials.1]\n"
+               "Xt = 1\nXc = 2\nYt = 3\nYc = 4\nS = 5\n", f);
+    std::fclose(f);
+  }
+  const StrengthsFile s = read_strengths_file(path);
+  EXPECT_EQ(s.units, mech::UnitSystem::US);
+  ASSERT_EQ(s.materials.size(), 2u);
+  EXPECT_EQ(s.materials.at(2).library, "AS/3501");
+  EXPECT_EQ(s.materials.at(2).input.S, 14e3);
+  EXPECT_EQ(s.materials.at(2).line, 2);
+  EXPECT_EQ(s.materials.at(1).input.Yc, 4);
+}
+
+}  // namespace
+}  // namespace torvisk::cases

@@ -1,0 +1,106 @@
+// The layup shorthand: strings and the ply lists they stand for, and the
+// column and reason of every kind of mistake.
+#include "cases/layup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace torvisk::cases {
+namespace {
+
+constexpr double C = 1e99;  // marks the core in the expected lists
+
+std::vector<double> plies_of(const std::string& layup) {
+  std::vector<double> out;
+  for (const LayupPly& p : parse_layup(layup)) out.push_back(p.core ? C : p.angle);
+  return out;
+}
+
+struct Row {
+  const char* layup;
+  std::vector<double> plies;
+};
+
+// Each row worked by hand from the grammar.
+const Row kLayups[] = {
+    {"[0]", {0}},
+    {"[0/90]", {0, 90}},
+    {"[0/±45/90]s", {0, 45, -45, 90, 90, -45, 45, 0}},
+    {"[0/+-45/90]s", {0, 45, -45, 90, 90, -45, 45, 0}},
+    {"[∓30]", {-30, 30}},
+    {"[-+30]", {-30, 30}},
+    {"[+15/-15]", {15, -15}},
+    {"[(±30)2/0_2]", {30, -30, 30, -30, 0, 0}},
+    {"[(±30)_2]", {30, -30, 30, -30}},
+    {"[0/90]2s", {0, 90, 0, 90, 90, 0, 90, 0}},
+    {"[0/90]3", {0, 90, 0, 90, 0, 90}},
+    {"[0/90/C]s", {0, 90, C, 90, 0}},
+    {"[0/C/90]", {0, C, 90}},
+    {"[C]", {C}},
+    {"[22.5/-67.5]", {22.5, -67.5}},
+    {"[.5]", {0.5}},
+    {"[((0/90)2/45)2]", {0, 90, 0, 90, 45, 0, 90, 0, 90, 45}},
+    {" [ 0 / 90 ] s ", {0, 90, 90, 0}},
+    {"[0/90]S", {0, 90, 90, 0}},
+};
+
+TEST(Layup, PliesFromTheTop) {
+  for (const Row& row : kLayups) {
+    SCOPED_TRACE(row.layup);
+    EXPECT_EQ(plies_of(row.layup), row.plies);
+  }
+}
+
+struct Mistake {
+  const char* layup;
+  int column;
+  const char* reason;
+};
+
+// Columns count characters: "±" is one column, though two bytes.
+const Mistake kMistakes[] = {
+    {"[0/±45/9O]s", 9, "expected a number"},
+    {"0/90", 1, "expected '['"},
+    {"[]", 2, "expected a number"},
+    {"[0/]", 4, "expected a number"},
+    {"[0/90", 6, "expected '/' or ']'"},
+    {"[0,90]", 3, "expected '/' or ']'"},
+    {"[(0/90]", 7, "expected '/' or ')'"},
+    {"[0_]", 4, "expected a count after '_'"},
+    {"[0_0]", 4, "a count must be at least 1"},
+    {"[0/90]0", 7, "a count must be at least 1"},
+    {"[0/90]s2", 8, "unexpected text after the layup"},
+    {"[±±45]", 3, "expected a number"},
+    {"[0/C/C]", 6, "at most one core 'C'"},
+    {"[C_2]", 2, "at most one core 'C'"},
+    {"[0/C/90]s", 4, "with 's', the core 'C' must be the last item"},
+    {"[∓x]", 3, "expected a number"},
+    {"[.]", 2, "expected a number"},
+};
+
+TEST(Layup, MistakesNameTheColumn) {
+  for (const Mistake& row : kMistakes) {
+    SCOPED_TRACE(row.layup);
+    try {
+      parse_layup(row.layup);
+      ADD_FAILURE() << "accepted";
+    } catch (const LayupError& error) {
+      EXPECT_EQ(error.column(), row.column);
+      EXPECT_EQ(error.reason(), row.reason);
+    }
+  }
+}
+
+TEST(Layup, MessageQuotesTheLayup) {
+  try {
+    parse_layup("[0/±45/9O]s");
+    FAIL();
+  } catch (const LayupError& error) {
+    EXPECT_STREQ(error.what(), "layup \"[0/±45/9O]s\": column 9: expected a number");
+  }
+}
+
+}  // namespace
+}  // namespace torvisk::cases

@@ -1,0 +1,161 @@
+// The only file of this room that reaches into the session: its state and
+// record layer, and the laminate and loading readers.
+#include "cases/session_files.h"
+
+#include <charconv>
+#include <filesystem>
+#include <memory>
+
+#include "cases/library.h"
+#include "state/analysis_state.h"
+#include "record/record_io.h"
+#include "laminate/laminate.h"
+#include "loading/loading.h"
+
+namespace torvisk::cases {
+
+namespace {
+
+// A single-precision value as the decimal the file holds, not as the binary
+// fraction float happens to store: 0.125E-3 becomes 1.25e-4, not 1.2499999e-4.
+double decimal(float x) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+  double out = 0;
+  std::from_chars(buffer, end, out);
+  return out;
+}
+
+std::string base_name(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// The record layer's failure as a compiler-style message.
+CaseError located(const std::string& path, const RecordError& error) {
+  close_all();
+  const std::string column = " (column " + std::to_string(error.position) + ")";
+  switch (error.kind) {
+    case RecordError::invalid_character:
+      return CaseError(path, error.record, "a character that does not belong in a number" + column);
+    case RecordError::end_of_file:
+      return CaseError(path, error.record, "the file ends where a further record was expected");
+    case RecordError::out_of_range:
+      return CaseError(path, error.record, "a value out of range" + column);
+    case RecordError::open_failed:
+      return CaseError(path, 0, "cannot open the file");
+    case RecordError::not_connected:
+    case RecordError::write_refused:
+    case RecordError::no_memory:
+      break;
+  }
+  return CaseError(path, error.record, "cannot read the file");
+}
+
+// The line of ply k in a laminate file: flags, count, ten per material, ply
+// count, core ply, two headings, then one record per ply.
+int ply_record(const AnalysisState& s, int k) { return 6 + 10 * s.NMAT + k; }
+
+}  // namespace
+
+mech::UnitSystem guess_units(const mech::Laminate& laminate) {
+  double largest = 0;
+  for (const mech::Material& m : laminate.materials) largest = std::max(largest, m.E1);
+  return largest >= 1e8 ? mech::UnitSystem::SI : mech::UnitSystem::US;
+}
+
+void read_session_state(AnalysisState& s, const std::string& laminate_path,
+                        const std::string& loading_path) {
+  for (auto [path, read] : {std::pair{&laminate_path, &read_laminate_file}, {&loading_path, &read_loading_file}}) {
+    try {
+      read(s, *path);
+    } catch (const RecordError& error) {
+      throw located(*path, error);
+    }
+  }
+  s.ANSFILE = 'Y';  // both read from data files, as in the session that wrote them
+}
+
+Case import_session_files(const std::string& laminate_path,
+                          const std::vector<std::string>& loading_paths,
+                          const StrengthsFile* strengths) {
+  auto state = std::make_unique<AnalysisState>();
+  AnalysisState& s = *state;
+  try {
+    read_laminate_file(s, laminate_path);
+  } catch (const RecordError& error) {
+    throw located(laminate_path, error);
+  }
+
+  Case c;
+  c.title = base_name(laminate_path);
+  const int ply_materials = npmat(s);
+  for (int m = 1; m <= ply_materials; ++m) {
+    mech::Material material;
+    material.name = std::to_string(m);
+    material.E1 = decimal(s.MATPROP(m, E1));
+    material.E2 = decimal(s.MATPROP(m, E2));
+    material.G12 = decimal(s.MATPROP(m, G12));
+    material.nu12 = decimal(s.MATPROP(m, NU12));
+    material.alpha1 = decimal(s.MATPROP(m, ALF1));
+    material.alpha2 = decimal(s.MATPROP(m, ALF2));
+    material.beta1 = decimal(s.MATPROP(m, BET1));
+    material.beta2 = decimal(s.MATPROP(m, BET2));
+    c.laminate.materials.push_back(material);
+  }
+  for (int k = 1; k <= s.NPLY; ++k) {
+    mech::Ply ply;
+    ply.thickness = decimal(s.THICK(k));
+    if (is_core_ply(s, k)) {
+      ply.core = true;
+    } else {
+      if (s.MATNO(k) > ply_materials)
+        throw CaseError(laminate_path, ply_record(s, k),
+                        "ply " + std::to_string(k) + " is made of the core material");
+      ply.angle = decimal(s.THETA(k));
+      ply.material = s.MATNO(k) - 1;
+    }
+    c.laminate.plies.push_back(ply);
+  }
+  c.units = strengths && strengths->units ? *strengths->units : guess_units(c.laminate);
+
+  if (strengths) {
+    for (const auto& [number, entry] : strengths->materials) {
+      if (number > ply_materials)
+        throw CaseError(strengths->file, entry.line,
+                        "material " + std::to_string(number) + ": the laminate file has " +
+                            std::to_string(ply_materials) + " ply material" + (ply_materials == 1 ? "" : "s"));
+      StrengthInput input = entry.input;
+      if (!entry.library.empty()) {
+        const LibraryEntry* lib = find_in_library(entry.library, c.units);
+        if (!input.Xt) input.Xt = lib->Xt;
+        if (!input.Xc) input.Xc = lib->Xc;
+        if (!input.Yt) input.Yt = lib->Yt;
+        if (!input.Yc) input.Yc = lib->Yc;
+        if (!input.S) input.S = lib->S;
+      }
+      mech::Material& material = c.laminate.materials[number - 1];
+      material.strengths = resolve(input, material);
+    }
+  }
+
+  for (const std::string& path : loading_paths) {
+    try {
+      read_loading_file(s, path);
+    } catch (const RecordError& error) {
+      throw located(path, error);
+    }
+    mech::LoadCase load;
+    load.name = base_name(path);
+    for (int i = 1; i <= 3; ++i) {
+      load.N[i - 1] = decimal(s.NMECH(i));
+      load.M[i - 1] = decimal(s.MMECH(i));
+    }
+    load.temperature = decimal(s.TSERV);
+    load.cure_temperature = decimal(s.TCURE);
+    for (int m = 1; m <= ply_materials; ++m) load.moisture.push_back(decimal(s.MOIST(m)));
+    c.loads.push_back(load);
+  }
+  return c;
+}
+
+}  // namespace torvisk::cases

@@ -1,0 +1,94 @@
+// The session's laminate and loading files as a case: read by the session's
+// own readers, materials named by number, a bad record named by its line.
+#include "cases/session_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace torvisk::cases {
+namespace {
+
+const std::string kReport = std::string(TORVISK_SOURCE_DIR) + "/tests/transcripts/report/";
+
+TEST(SessionFiles, LaminateWithACoreAndItsLoading) {
+  const Case c = import_session_files(kReport + "file_only_core/setup/core.lam",
+                                      {kReport + "file_only_core/setup/mech.lod"});
+  EXPECT_EQ(c.title, "core.lam");
+  ASSERT_EQ(c.laminate.materials.size(), 1u);  // the core material is no ply material
+  const mech::Material& m = c.laminate.materials[0];
+  EXPECT_EQ(m.name, "1");
+  EXPECT_EQ(m.E1, 0.138e6);
+  EXPECT_EQ(m.alpha1, -0.3e-6);  // the file's decimal, not float's binary neighbour
+  EXPECT_EQ(m.beta2, 0.5);
+  EXPECT_FALSE(m.strengths);
+  EXPECT_EQ(c.units, mech::UnitSystem::US);  // moduli of 1.38e5: not pascals
+  ASSERT_EQ(c.laminate.plies.size(), 5u);
+  EXPECT_TRUE(c.laminate.plies[2].core);
+  EXPECT_EQ(c.laminate.plies[2].thickness, 0.5);
+  EXPECT_EQ(c.laminate.plies[3].angle, 30.0);
+  EXPECT_EQ(c.laminate.plies[3].thickness, 0.125);
+  EXPECT_EQ(c.laminate.plies[3].material, 0);
+  ASSERT_EQ(c.loads.size(), 1u);
+  EXPECT_EQ(c.loads[0].name, "mech.lod");
+  EXPECT_EQ(c.loads[0].N, mech::Vec3(175, 30, 25));
+  EXPECT_EQ(c.loads[0].M, mech::Vec3(3, -1.5, 0.6));
+  EXPECT_EQ(c.loads[0].temperature, 20.0);
+  EXPECT_EQ(c.loads[0].moisture, std::vector<double>{0.0});
+}
+
+std::string write(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(SessionFiles, StrengthsByMaterialNumber) {
+  const std::string strengths = write("s.toml",
+                                      "units = \"SI\"\n[materials.1]\nlibrary = \"T300/5208\"\nYt = 50e6\n");
+  const StrengthsFile file = read_strengths_file(strengths);
+  const Case c = import_session_files(kReport + "screen_and_file/setup/plate.lam",
+                                      {kReport + "screen_and_file/setup/hot.lod"}, &file);
+  EXPECT_EQ(c.units, mech::UnitSystem::SI);  // the strengths file says so
+  ASSERT_TRUE(c.laminate.materials[0].strengths);
+  const mech::Strengths& s = *c.laminate.materials[0].strengths;
+  EXPECT_EQ(s.Xt, 1500e6);
+  EXPECT_EQ(s.Yt, 50e6);
+  EXPECT_NEAR(s.e2t, 50e6 / 0.9e4, 1);  // over the laminate file's own E2
+
+  const std::string too_many = write("s2.toml", "[materials.1]\nXt = 1\nXc = 1\nYt = 1\nYc = 1\nS = 1\n"
+                                                "[materials.2]\nlibrary = \"AS/3501\"\n");
+  const StrengthsFile bad = read_strengths_file(too_many);
+  try {
+    import_session_files(kReport + "screen_and_file/setup/plate.lam", {}, &bad);
+    FAIL();
+  } catch (const CaseError& error) {
+    EXPECT_EQ(error.what(), too_many + ":7: material 2: the laminate file has 1 ply material");
+  }
+}
+
+TEST(SessionFiles, BadRecordsNameTheirLine) {
+  const std::string bad_number = write("bad.lod",
+      " Strain input? N  Load input? Y\r\n Mechanical Loading:\r\n     Nsubxx =   0.15x0E+03\r\n");
+  const std::string short_file = write("short.lod", " Strain input? N  Load input? Y\r\n");
+  const std::string lam = kReport + "screen_and_file/setup/plate.lam";
+  const std::pair<std::string, std::string> rows[] = {
+      {bad_number, bad_number + ":3: a character that does not belong in a number (column 26)"},
+      {short_file, short_file + ":2: the file ends where a further record was expected"},
+      {"no-such.lod", "no-such.lod: cannot open the file"},
+  };
+  for (const auto& [path, message] : rows) {
+    SCOPED_TRACE(path);
+    try {
+      import_session_files(lam, {path});
+      ADD_FAILURE() << "accepted";
+    } catch (const CaseError& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torvisk::cases

@@ -1,0 +1,261 @@
+#include "cases/tree.h"
+
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+#include <toml++/toml.h>
+
+#include "cases/case.h"
+
+namespace torvisk::cases {
+
+const Value* Value::find(std::string_view key) const {
+  for (const auto& [name, value] : members)
+    if (name == key) return &value;
+  return nullptr;
+}
+
+const char* kind_name(const Value& value) {
+  switch (value.kind) {
+    case Value::Kind::table: return "a table";
+    case Value::Kind::array: return "an array";
+    case Value::Kind::string: return "a string";
+    case Value::Kind::number: return "a number";
+    case Value::Kind::boolean: return "true or false";
+    case Value::Kind::other: break;
+  }
+  return value.text == "null" ? "null" : "a date or time";
+}
+
+// ---- TOML ----------------------------------------------------------------
+
+namespace {
+
+Value from_toml(const toml::node& node, int fallback_line);
+
+int line_of(const toml::source_region& region, int fallback) {
+  return region.begin.line > 0 ? static_cast<int>(region.begin.line) : fallback;
+}
+
+Value from_toml(const toml::node& node, int fallback_line) {
+  Value v;
+  v.line = line_of(node.source(), fallback_line);
+  if (const toml::table* table = node.as_table()) {
+    v.kind = Value::Kind::table;
+    for (auto&& [key, child] : *table) {
+      const int key_line = line_of(key.source(), v.line);
+      Value member = from_toml(child, key_line);
+      // A key's own line names it best; a header table keeps its header line.
+      if (!child.is_table()) member.line = key_line;
+      v.members.emplace_back(std::string(key.str()), std::move(member));
+    }
+  } else if (const toml::array* array = node.as_array()) {
+    v.kind = Value::Kind::array;
+    for (const toml::node& item : *array) v.items.push_back(from_toml(item, v.line));
+  } else if (const auto* s = node.as_string()) {
+    v.kind = Value::Kind::string;
+    v.text = s->get();
+  } else if (const auto* i = node.as_integer()) {
+    v.kind = Value::Kind::number;
+    v.number = static_cast<double>(i->get());
+  } else if (const auto* f = node.as_floating_point()) {
+    v.kind = Value::Kind::number;
+    v.number = f->get();
+  } else if (const auto* b = node.as_boolean()) {
+    v.kind = Value::Kind::boolean;
+    v.boolean = b->get();
+  } else {
+    v.kind = Value::Kind::other;
+    v.text = "date";
+  }
+  return v;
+}
+
+}  // namespace
+
+Value parse_toml(std::string_view text, const std::string& file) {
+  try {
+    const toml::table table = toml::parse(text, file);
+    Value root = from_toml(table, 1);
+    root.line = 0;  // the file as a whole
+    return root;
+  } catch (const toml::parse_error& error) {
+    throw CaseError(file, line_of(error.source(), 0), std::string(error.description()));
+  }
+}
+
+// ---- JSON ----------------------------------------------------------------
+
+namespace {
+
+// A character iterator that tells where the JSON parser has read up to, so
+// the tree builder can give every key its line.
+class TracedChars {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  TracedChars(const char* at, const char** reached) : at_(at), reached_(reached) {}
+  reference operator*() const { return *at_; }
+  TracedChars& operator++() {
+    *reached_ = ++at_;
+    return *this;
+  }
+  TracedChars operator++(int) {
+    TracedChars before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const TracedChars& other) const { return at_ == other.at_; }
+  bool operator!=(const TracedChars& other) const { return at_ != other.at_; }
+
+ private:
+  const char* at_;
+  const char** reached_;
+};
+
+class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  TreeBuilder(std::string_view text, const std::string& file, int first_line)
+      : begin_(text.data()), end_(text.data() + text.size()), reached_(begin_),
+        counted_(begin_), line_(first_line), file_(file) {}
+
+  const char** reached() { return &reached_; }
+  Value take_root() { return std::move(root_); }
+
+  bool null() override { return scalar(other("null")); }
+  bool boolean(bool b) override {
+    Value v;
+    v.kind = Value::Kind::boolean;
+    v.boolean = b;
+    return scalar(std::move(v));
+  }
+  bool number_integer(number_integer_t n) override { return number(static_cast<double>(n)); }
+  bool number_unsigned(number_unsigned_t n) override { return number(static_cast<double>(n)); }
+  bool number_float(number_float_t x, const string_t&) override { return number(x); }
+  bool string(string_t& s) override {
+    Value v;
+    v.kind = Value::Kind::string;
+    v.text = std::move(s);
+    return scalar(std::move(v));
+  }
+  bool binary(binary_t&) override { return scalar(other("binary")); }
+  bool start_object(std::size_t) override { return open(Value::Kind::table); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Value::Kind::array); }
+  bool end_array() override { return close(); }
+  bool key(string_t& name) override {
+    Value& table = *stack_.back();
+    if (table.find(name)) throw CaseError(file_, line_at(reached_), "duplicate key '" + name + "'");
+    key_ = std::move(name);
+    key_line_ = line_at(reached_);
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    // nlohmann's own text opens with its id and position: keep what follows.
+    std::string what = error.what();
+    const auto at = what.find(": ", what.find("column"));
+    if (at != std::string::npos) what = what.substr(at + 2);
+    const char* where = begin_ + std::min<std::size_t>(position > 0 ? position - 1 : 0, end_ - begin_);
+    throw CaseError(file_, line_at(where), "invalid JSON: " + what);
+  }
+
+ private:
+  static Value other(const char* kind) {
+    Value v;
+    v.kind = Value::Kind::other;
+    v.text = kind;
+    return v;
+  }
+  // A number is known only once the character after it is read: when that
+  // was a line end, the number stood on the line before.
+  bool number(double x) {
+    Value v;
+    v.kind = Value::Kind::number;
+    v.number = x;
+    const char* at = reached_;
+    if (at > begin_ && at[-1] == '\n') --at;
+    v.line = line_at(at);
+    return place(std::move(v));
+  }
+  bool scalar(Value v) {
+    v.line = line_at(reached_);
+    return place(std::move(v));
+  }
+  bool open(Value::Kind kind) {
+    Value v;
+    v.kind = kind;
+    v.line = line_at(reached_);
+    Value* placed = nullptr;
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      placed = &root_;
+    } else {
+      placed = insert(std::move(v));
+    }
+    stack_.push_back(placed);
+    return true;
+  }
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+  bool place(Value v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return true;
+    }
+    insert(std::move(v));
+    return true;
+  }
+  Value* insert(Value v) {
+    Value& parent = *stack_.back();
+    if (parent.kind == Value::Kind::array) {
+      parent.items.push_back(std::move(v));
+      return &parent.items.back();
+    }
+    v.line = key_line_;  // a member is named by its key's line
+    parent.members.emplace_back(std::move(key_), std::move(v));
+    return &parent.members.back().second;
+  }
+  // Line numbers advance as the parser reads; it never reads backward.
+  int line_at(const char* at) {
+    if (at < counted_) {  // only the number rule steps back, by one character
+      for (const char* p = at; p < counted_; ++p) line_ -= (*p == '\n');
+    } else {
+      for (const char* p = counted_; p < at; ++p) line_ += (*p == '\n');
+    }
+    counted_ = at;
+    return line_;
+  }
+
+  const char* begin_;
+  const char* end_;
+  const char* reached_;
+  const char* counted_;
+  int line_;
+  const std::string& file_;
+  Value root_;
+  std::vector<Value*> stack_;
+  std::string key_;
+  int key_line_ = 0;
+};
+
+}  // namespace
+
+Value parse_json(std::string_view text, const std::string& file, int first_line) {
+  TreeBuilder builder(text, file, first_line);
+  TracedChars begin(text.data(), builder.reached()), end(text.data() + text.size(), builder.reached());
+  nlohmann::json::sax_parse(begin, end, &builder);
+  Value root = builder.take_root();
+  if (root.kind != Value::Kind::table)
+    throw CaseError(file, root.line, std::string("a case is a JSON object, not ") + kind_name(root));
+  root.line = 0;
+  return root;
+}
+
+}  // namespace torvisk::cases

@@ -1,0 +1,198 @@
+// analyse: case files, the session's files, or the JSON Lines filter; every
+// load case through the mechanics, then one writer of results.
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "cases/case_reader.h"
+#include "cases/session_files.h"
+#include "cli/commands.h"
+#include "mechanics/mechanics.h"
+#include "results/results.h"
+
+namespace torvisk::cli {
+
+namespace {
+
+struct Analysed {
+  std::string source;  // the case file, for messages
+  cases::Case c;
+  std::vector<mech::Response> responses;  // one per load case
+};
+
+void analyse_loads(Analysed& a, const mech::Options& options) {
+  a.responses.reserve(a.c.loads.size());
+  for (const mech::LoadCase& load : a.c.loads) a.responses.push_back(mech::analyse(a.c.laminate, load, options));
+}
+
+results::Document document(const Analysed& a) {
+  results::Document doc;
+  doc.title = a.c.title;
+  doc.units = a.c.units;
+  doc.laminate = &a.c.laminate;
+  doc.layup = a.c.layup;
+  for (const mech::LoadCase& load : a.c.loads) doc.loads.push_back(&load);
+  for (const mech::Response& r : a.responses) doc.responses.push_back(&r);
+  return doc;
+}
+
+mech::Criterion criterion_named(const std::string& name) {
+  for (int k = 0; k < mech::kCriteria; ++k)
+    if (name == mech::name(static_cast<mech::Criterion>(k))) return static_cast<mech::Criterion>(k);
+  return mech::Criterion::tsai_wu;  // the parser admits only the five names
+}
+
+results::WriteOptions write_options(const AnalyseOptions& o) {
+  results::WriteOptions w;
+  w.faces = {o.faces.find("top") != std::string::npos, o.faces.find("middle") != std::string::npos,
+             o.faces.find("bottom") != std::string::npos};
+  w.axes = o.axes == "12" ? results::Axes::a12 : o.axes == "xy" ? results::Axes::xy : results::Axes::both;
+  w.summary = o.summary;
+  w.plot_criterion = criterion_named(o.criterion);
+  return w;
+}
+
+// The results stream: the output file, or standard output.
+class Output {
+ public:
+  explicit Output(const std::string& path) {
+    if (path.empty()) return;
+    file_ = std::make_unique<std::ofstream>(path, std::ios::binary);
+  }
+  bool ok() const { return !file_ || file_->is_open(); }
+  std::ostream& stream() { return file_ ? *file_ : std::cout; }
+
+ private:
+  std::unique_ptr<std::ofstream> file_;
+};
+
+// One JSON case per line in, one JSON result per line out, in order, each
+// line flushed as it is done so a pipeline downstream never waits.
+int filter(const AnalyseOptions& o, std::istream& in, std::ostream& out) {
+  const results::WriteOptions w = write_options(o);
+  mech::Options options;
+  options.last_ply = o.last_ply;
+  std::string line;
+  bool bad = false;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;  // a blank line asks nothing
+    std::string error;
+    try {
+      Analysed a{"-", cases::read_case_json(line, "-", number), {}};
+      analyse_loads(a, options);
+      results::write_json_line(out, document(a), w);
+    } catch (const cases::CaseError& e) {
+      error = e.message();
+    } catch (const mech::SingularLaminate& e) {
+      error = e.what();
+    }
+    if (!error.empty()) {
+      nlohmann::ordered_json report;
+      report["line"] = number;
+      report["error"] = error;
+      out << report.dump() << '\n';
+      bad = true;
+    }
+    out.flush();
+  }
+  return bad ? kBadInput : kOk;
+}
+
+std::string usage_problem(const AnalyseOptions& o) {
+  const bool from_stdin = o.cases.size() == 1 && o.cases[0] == "-";
+  if (o.cases.empty() && o.laminate.empty())
+    return "give case files, --laminate F.lam --loading F.lod, or - to read JSON Lines";
+  if (!o.cases.empty() && !o.laminate.empty()) return "give case files or --laminate, not both";
+  if (!o.laminate.empty() && o.loadings.empty()) return "--laminate needs at least one --loading file";
+  for (const std::string& c : o.cases)
+    if (c == "-" && !from_stdin) return "'-' reads standard input and stands alone";
+  if (from_stdin && !o.plot.empty()) return "--plot draws case files, not the JSON Lines filter";
+  if (o.cases.size() > 1 && !o.plot.empty()) return "--plot draws one case file at a time";
+  return "";
+}
+
+}  // namespace
+
+int analyse(const AnalyseOptions& o) {
+  if (const std::string problem = usage_problem(o); !problem.empty()) {
+    complain("torvisk analyse: " + problem);
+    return kUsage;
+  }
+  Output output(o.output);
+  if (!output.ok()) {
+    complain("torvisk: cannot write " + o.output);
+    return kFailed;
+  }
+  if (o.cases.size() == 1 && o.cases[0] == "-") {
+    std::ios::sync_with_stdio(false);
+    return filter(o, std::cin, output.stream());
+  }
+
+  mech::Options options;
+  options.last_ply = o.last_ply;
+  // Every case is read and analysed before anything is written, so a wrong
+  // file leaves no half-written results behind; every wrong file is named.
+  std::vector<Analysed> analysed;
+  bool bad = false;
+  auto attempt = [&](const std::string& source, auto read) {
+    try {
+      Analysed a{source, read(), {}};
+      analyse_loads(a, options);
+      analysed.push_back(std::move(a));
+    } catch (const cases::CaseError& e) {
+      complain(e.what());
+      bad = true;
+    } catch (const mech::SingularLaminate& e) {
+      complain(source + ": " + e.what());
+      bad = true;
+    }
+  };
+  if (!o.laminate.empty()) {
+    attempt(o.laminate, [&] {
+      std::unique_ptr<cases::StrengthsFile> strengths;
+      if (!o.strengths.empty())
+        strengths = std::make_unique<cases::StrengthsFile>(cases::read_strengths_file(o.strengths));
+      return cases::import_session_files(o.laminate, o.loadings, strengths.get());
+    });
+  }
+  for (const std::string& path : o.cases) attempt(path, [&] { return cases::read_case_file(path); });
+  if (bad) return kBadInput;
+
+  results::WriteOptions w = write_options(o);
+  std::ostream& out = output.stream();
+  for (std::size_t k = 0; k < analysed.size(); ++k) {
+    const results::Document doc = document(analysed[k]);
+    if (o.format == "json") {
+      results::write_json(out, doc, w);
+    } else if (o.format == "csv") {
+      w.csv_header = k == 0;  // one header over the rows of every case
+      results::write_csv(out, doc, w);
+    } else {
+      if (k > 0) out << '\n';
+      results::write_text(out, doc, w);
+    }
+  }
+  out.flush();
+  if (!out) {
+    complain("torvisk: cannot write " + (o.output.empty() ? std::string("the results") : o.output));
+    return kFailed;
+  }
+  if (!o.plot.empty()) {
+    std::ofstream svg(o.plot, std::ios::binary);
+    if (!svg) {
+      complain("torvisk: cannot write " + o.plot);
+      return kFailed;
+    }
+    results::write_svg(svg, document(analysed.front()), w);
+    if (!svg.flush()) {
+      complain("torvisk: cannot write " + o.plot);
+      return kFailed;
+    }
+  }
+  return kOk;
+}
+
+}  // namespace torvisk::cli

@@ -1,0 +1,57 @@
+// The command line's commands: each takes its parsed options and returns the
+// process's exit status. Results go to standard output or the output file,
+// messages to standard error.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace torvisk::cli {
+
+/// Exit statuses.
+enum Status {
+  kOk = 0,
+  kFailed = 1,    // anything else: an output that cannot be written, ...
+  kUsage = 2,     // the command line itself is wrong
+  kBadInput = 3,  // a case or data file is wrong: "file:line: message"
+};
+
+struct AnalyseOptions {
+  std::vector<std::string> cases;     // case files; "-" alone: the JSON Lines filter
+  std::string laminate;               // or a session laminate file ...
+  std::vector<std::string> loadings;  // ... with its loading files
+  std::string strengths;              // strengths for the session's materials
+  std::string format = "text";        // text | json | csv
+  std::string output;                 // empty: standard output
+  std::string plot;                   // an SVG file to draw into
+  std::string faces = "top,bottom";
+  std::string axes = "both";          // 12 | xy | both
+  bool last_ply = false;
+  std::string criterion = "tsai_wu";  // the plot's failure panel
+  bool summary = false;
+};
+int analyse(const AnalyseOptions& options);
+
+struct ReportOptions {
+  std::string laminate, loading;
+  std::string output;  // empty: standard output
+};
+int report(const ReportOptions& options);
+
+struct MaterialsOptions {
+  std::string units = "SI";  // SI | US
+};
+int materials(const MaterialsOptions& options, std::ostream& out);
+
+struct ConvertOptions {
+  std::string laminate;
+  std::vector<std::string> loadings;
+  std::string output;  // empty: standard output
+};
+int convert(const ConvertOptions& options);
+
+/// Writes "torvisk: message" (or a located message as it is) to standard error.
+void complain(const std::string& message);
+
+}  // namespace torvisk::cli

@@ -1,0 +1,116 @@
+// One load case from the laminate to every face of every ply, in the order of
+// the theory: stiffness, compliance, constants, environmental resultants,
+// mid-plane state, ply faces; then, when strengths are known, failure.
+#include <cmath>
+
+#include "mechanics/failure.h"
+#include "mechanics/laminate.h"
+
+namespace torvisk::mech {
+
+Response analyse(const Laminate& laminate, const LoadCase& load, const Options& options) {
+  Response r;
+  r.z = ply_faces(laminate);
+  r.thickness = r.z.front() - r.z.back();
+  const std::vector<PlySection> plies = ply_sections(laminate, load, r.z);
+
+  const Stiffness s = stiffness(plies);
+  r.A = s.A;
+  r.B = s.B;
+  r.D = s.D;
+  const Compliance c = compliance(s, r.thickness);
+  r.Ap = c.Ap;
+  r.Bp = c.Bp;
+  r.Cp = c.Cp;
+  r.Dp = c.Dp;
+  r.constants = engineering_constants(s, c, r.thickness);
+
+  const Resultants env = environmental_resultants(plies);
+  r.N_thermal = env.N_thermal;
+  r.M_thermal = env.M_thermal;
+  r.N_moisture = env.N_moisture;
+  r.M_moisture = env.M_moisture;
+
+  const Midplane mechanical = midplane(c, load.N, load.M);
+  const Midplane environmental =
+      midplane(c, env.N_thermal + env.N_moisture, env.M_thermal + env.M_moisture);
+  r.strain_mechanical = mechanical.strain;
+  r.strain_environmental = environmental.strain;
+  r.strain_total = mechanical.strain + environmental.strain;
+  r.curvature_mechanical = mechanical.curvature;
+  r.curvature_environmental = environmental.curvature;
+  r.curvature_total = mechanical.curvature + environmental.curvature;
+
+  r.plies.resize(plies.size());
+  for (std::size_t k = 0; k < plies.size(); ++k) {
+    const PlySection& p = plies[k];
+    const double z_faces[3] = {p.z_top, (p.z_top + p.z_bottom) / 2.0, p.z_bottom};
+    for (int f = 0; f < 3; ++f)
+      fill_face_state(r.plies[k].faces[f], p, z_faces[f], mechanical, environmental);
+  }
+
+  r.has_failure = true;
+  for (std::size_t k = 0; k < plies.size(); ++k)
+    if (plies[k].carries && !laminate.materials[laminate.plies[k].material].strengths)
+      r.has_failure = false;
+  if (!r.has_failure) return r;
+
+  // The failure analysis sees the mid-plane state without its round-off, so
+  // a face on the mid-plane of a symmetric laminate under moments alone has
+  // no load factor rather than one of 1e16.
+  const Midplane mechanical_state = without_roundoff(mechanical, r.thickness);
+  const Midplane environmental_state = without_roundoff(environmental, r.thickness);
+  for (std::size_t k = 0; k < plies.size(); ++k) {
+    const PlySection& p = plies[k];
+    if (!p.carries) continue;
+    const Strengths strengths = resolved_strengths(laminate.materials[laminate.plies[k].material]);
+    // Failure is judged at the top and bottom faces: within a ply the stresses
+    // are linear in z, and first- and last-ply failure look only there.
+    for (Face f : {Face::top, Face::bottom}) {
+      FaceState& face = r.plies[k].faces[static_cast<int>(f)];
+      face.failure =
+          evaluate(face_load(p, face.z, mechanical_state, environmental_state), strengths);
+    }
+  }
+  for (int c = 0; c < kCriteria; ++c)
+    r.first_ply[c] = first_ply_failure(static_cast<Criterion>(c), r.plies);
+  if (options.last_ply) {
+    r.last_ply.emplace();
+    for (int c = 0; c < kCriteria; ++c)
+      (*r.last_ply)[c] = last_ply_failure(static_cast<Criterion>(c), laminate, load);
+  }
+  return r;
+}
+
+const char* name(Criterion c) {
+  switch (c) {
+    case Criterion::max_stress: return "max_stress";
+    case Criterion::max_strain: return "max_strain";
+    case Criterion::tsai_hill: return "tsai_hill";
+    case Criterion::tsai_wu: return "tsai_wu";
+    case Criterion::hashin: return "hashin";
+  }
+  return "?";
+}
+
+const char* name(Mode m) {
+  switch (m) {
+    case Mode::fibre_tension: return "fibre tension";
+    case Mode::fibre_compression: return "fibre compression";
+    case Mode::matrix_tension: return "matrix tension";
+    case Mode::matrix_compression: return "matrix compression";
+    case Mode::shear: return "shear";
+  }
+  return "?";
+}
+
+const char* name(Face f) {
+  switch (f) {
+    case Face::top: return "top";
+    case Face::middle: return "middle";
+    case Face::bottom: return "bottom";
+  }
+  return "?";
+}
+
+}  // namespace torvisk::mech

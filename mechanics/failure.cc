@@ -1,0 +1,449 @@
+// The five failure criteria at a face, their load factors along
+// sigma(lambda) = sigma_res + lambda sigma_mech, and first- and last-ply failure.
+//
+// Every quadratic criterion is written as f(sigma) = sigma.H.sigma + g.sigma
+// with H and g fixed while the signs of sigma1 and sigma2 stay put. Along the
+// load path f is then a lambda^2 + b lambda + c, so the first crossing of 1 is
+// a root found piece by piece between the factors where sigma1 or sigma2
+// changes sign; a piece may start above 1 (Hashin's index jumps there), and
+// the crossing is then the start of the piece.
+#include "mechanics/failure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace torvisk::mech {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kTies = 1e-9;  // relative: load factors this close fail together
+
+// The smallest root in [lo, hi] of a x^2 + b x + c = 0, by the form that
+// keeps its digits when b^2 dwarfs 4ac.
+std::optional<double> first_root(double a, double b, double c, double lo, double hi) {
+  double roots[2];
+  int n = 0;
+  if (a == 0) {
+    if (b == 0) return std::nullopt;
+    roots[n++] = -c / b;
+  } else {
+    const double discriminant = b * b - 4 * a * c;
+    if (discriminant < 0) return std::nullopt;
+    const double q = -(b + std::copysign(std::sqrt(discriminant), b)) / 2;
+    roots[n++] = q / a;
+    roots[n++] = q != 0 ? c / q : q / a;
+    if (roots[1] < roots[0]) std::swap(roots[0], roots[1]);
+  }
+  for (int i = 0; i < n; ++i)
+    if (roots[i] >= lo && roots[i] <= hi) return roots[i];
+  return std::nullopt;
+}
+
+// f(sigma) = sigma.H.sigma + g.sigma with H symmetric and, in plane stress
+// on the ply axes, no coupling of tau12 to the normal stresses: the entries
+// H11, H12, H22, H66 and g1, g2 are all there is.
+struct Quadratic {
+  double h11 = 0, h12 = 0, h22 = 0, h66 = 0, g1 = 0, g2 = 0;
+  // sigma.H.tau, the bilinear form of the quadratic part.
+  double form(const Vec3& s, const Vec3& t) const {
+    return h11 * s(0) * t(0) + h12 * (s(0) * t(1) + s(1) * t(0)) + h22 * s(1) * t(1) +
+           h66 * s(2) * t(2);
+  }
+  double linear(const Vec3& s) const { return g1 * s(0) + g2 * s(1); }
+  double value(const Vec3& s) const { return form(s, s) + linear(s); }
+  // The first lambda in [lo, hi] at which f(r + lambda m) reaches 1.
+  std::optional<double> crossing(const Vec3& r, const Vec3& m, double lo, double hi) const {
+    const double a = form(m, m), b = 2 * form(r, m) + linear(m), c = value(r);
+    if (a * lo * lo + b * lo + c >= 1) return lo;
+    return first_root(a, b, c - 1, lo, hi);
+  }
+  // The factor s on a whole state at which f(s sigma) reaches 1.
+  double ratio(const Vec3& s) const {
+    return first_root(form(s, s), linear(s), -1, 0, kInfinity).value_or(kInfinity);
+  }
+};
+
+// Signs along the load path: a zero component counts as tension.
+struct Signs {
+  bool fibre_tension, matrix_tension;
+};
+Signs signs(const Vec3& s) { return {s(0) >= 0, s(1) >= 0}; }
+
+// The sign of r_i + lambda m_i between two consecutive factors lo < hi at which
+// no component changes sign.
+bool tension_between(double r, double m, double lo) {
+  if (m == 0) return r >= 0;
+  const double change = -r / m;
+  return change <= lo ? m > 0 : r >= 0;
+}
+
+// The factors > 0 at which sigma1 or sigma2 changes sign, in order, after 0
+// and before infinity: the ends of the pieces of the load path.
+struct Pieces {
+  double at[4];
+  int ends = 0;  // at[0] .. at[ends] bound ends pieces
+};
+Pieces pieces(const Vec3& r, const Vec3& m) {
+  Pieces p;
+  p.at[0] = 0;
+  int n = 1;
+  for (int i = 0; i < 2; ++i)
+    if (m(i) != 0 && -r(i) / m(i) > 0) p.at[n++] = -r(i) / m(i);
+  if (n == 3 && p.at[2] < p.at[1]) std::swap(p.at[1], p.at[2]);
+  p.at[n] = kInfinity;
+  p.ends = n;
+  return p;
+}
+
+// Limits of the maximum criteria: along (tension, compression), across, shear.
+struct Limits {
+  double t1, c1, t2, c2, s;
+};
+Limits stress_limits(const Strengths& s) { return {s.Xt, s.Xc, s.Yt, s.Yc, s.S}; }
+Limits strain_limits(const Strengths& s) { return {s.e1t, s.e1c, s.e2t, s.e2c, s.g12u}; }
+
+// The three ratios of a maximum criterion: fibre, matrix, shear.
+std::array<double, 3> ratios(const Vec3& x, const Limits& l) {
+  return {x(0) >= 0 ? x(0) / l.t1 : -x(0) / l.c1, x(1) >= 0 ? x(1) / l.t2 : -x(1) / l.c2,
+          std::fabs(x(2)) / l.s};
+}
+
+Mode term_mode(int term, const Vec3& x) {
+  if (term == 0) return x(0) >= 0 ? Mode::fibre_tension : Mode::fibre_compression;
+  if (term == 1) return x(1) >= 0 ? Mode::matrix_tension : Mode::matrix_compression;
+  return Mode::shear;
+}
+
+// The largest term, ties going to fibre, then matrix, then shear.
+int governing(const std::array<double, 3>& q) {
+  int g = 0;
+  for (int i = 1; i < 3; ++i)
+    if (q[i] > q[g]) g = i;
+  return g;
+}
+
+// The mode named by the criteria that have none of their own: the largest
+// maximum-stress ratio at the state.
+Mode stress_mode(const Vec3& stress, const Strengths& s) {
+  return term_mode(governing(ratios(stress, stress_limits(s))), stress);
+}
+
+// Maximum stress (or strain): FI = max(x1/L1t or -x1/L1c, x2/L2t or -x2/L2c,
+// |x12|/L12), SR = 1/FI. Each term is linear in lambda, so it reaches its
+// limit at one factor, and LF is the smallest of the three.
+CriterionResult maximum(const Vec3& r, const Vec3& m, const Limits& l) {
+  CriterionResult out;
+  const Vec3 x = r + m;
+  const auto q = ratios(x, l);
+  out.FI = q[governing(q)];
+  out.SR = out.FI > 0 ? 1 / out.FI : kInfinity;
+  out.mode = term_mode(governing(q), x);
+
+  const auto q0 = ratios(r, l);
+  if (q0[governing(q0)] >= 1) {
+    out.LF = 0;
+    out.mode = term_mode(governing(q0), r);
+    return out;
+  }
+  const double upper[3] = {l.t1, l.t2, l.s}, lower[3] = {l.c1, l.c2, l.s};
+  double best = kInfinity;
+  int term = -1;
+  for (int i = 0; i < 3; ++i) {
+    const double lambda = m(i) > 0   ? (upper[i] - r(i)) / m(i)
+                          : m(i) < 0 ? (-lower[i] - r(i)) / m(i)
+                                     : kInfinity;
+    if (lambda < best) best = lambda, term = i;
+  }
+  if (term < 0) return out;
+  out.LF = best;
+  // At its limit the component has the sign it was heading for.
+  out.mode = term_mode(term, Vec3::Constant(m(term)));
+  return out;
+}
+
+// Tsai-Hill: (s1/X)^2 - s1 s2/X^2 + (s2/Y)^2 + (t12/S)^2, X = Xt if s1 >= 0
+// else Xc (in the cross term too), Y = Yt if s2 >= 0 else Yc.
+Quadratic tsai_hill_form(const Strengths& s, Signs sign) {
+  const double X = sign.fibre_tension ? s.Xt : s.Xc;
+  const double Y = sign.matrix_tension ? s.Yt : s.Yc;
+  Quadratic f;
+  f.h11 = 1 / (X * X);
+  f.h12 = -0.5 / (X * X);
+  f.h22 = 1 / (Y * Y);
+  f.h66 = 1 / (s.S * s.S);
+  return f;
+}
+
+CriterionResult tsai_hill(const Vec3& r, const Vec3& m, const Strengths& s) {
+  CriterionResult out;
+  const Vec3 x = r + m;
+  out.FI = tsai_hill_form(s, signs(x)).value(x);
+  out.SR = out.FI > 0 ? 1 / std::sqrt(out.FI) : kInfinity;
+  if (tsai_hill_form(s, signs(r)).value(r) >= 1) {
+    out.LF = 0;
+  } else {
+    const Pieces path = pieces(r, m);
+    for (int i = 0; i < path.ends && !out.LF; ++i) {
+      const double lo = path.at[i], hi = path.at[i + 1];
+      const Signs piece = {tension_between(r(0), m(0), lo), tension_between(r(1), m(1), lo)};
+      out.LF = tsai_hill_form(s, piece).crossing(r, m, lo, hi);
+    }
+  }
+  out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, s);
+  return out;
+}
+
+// Tsai-Wu: F1 s1 + F2 s2 + F11 s1^2 + F22 s2^2 + F66 t12^2 + 2 F12 s1 s2 with
+// F12 = F12* sqrt(F11 F22); one quadratic everywhere.
+Quadratic tsai_wu_form(const Strengths& s) {
+  const double F11 = 1 / (s.Xt * s.Xc), F22 = 1 / (s.Yt * s.Yc), F66 = 1 / (s.S * s.S);
+  const double F12 = s.F12_star * std::sqrt(F11 * F22);
+  Quadratic f;
+  f.h11 = F11;
+  f.h12 = F12;
+  f.h22 = F22;
+  f.h66 = F66;
+  f.g1 = 1 / s.Xt - 1 / s.Xc;
+  f.g2 = 1 / s.Yt - 1 / s.Yc;
+  return f;
+}
+
+CriterionResult tsai_wu(const Vec3& r, const Vec3& m, const Strengths& s) {
+  CriterionResult out;
+  const Quadratic f = tsai_wu_form(s);
+  const Vec3 x = r + m;
+  out.FI = f.value(x);
+  out.SR = f.ratio(x);
+  out.LF = f.crossing(r, m, 0, kInfinity);
+  out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, s);
+  return out;
+}
+
+// Hashin (1980), plane stress; each mode where its sign condition holds:
+//   fibre tension (s1 >= 0)      (s1/Xt)^2 + (t12/S)^2
+//   fibre compression (s1 < 0)   (s1/Xc)^2
+//   matrix tension (s2 >= 0)     (s2/Yt)^2 + (t12/S)^2
+//   matrix compression (s2 < 0)  (s2/(2 ST))^2 + ((Yc/(2 ST))^2 - 1) s2/Yc + (t12/S)^2
+// FI is the largest; it jumps where s1 or s2 changes sign.
+Quadratic hashin_fibre(const Strengths& s, bool tension) {
+  Quadratic f;
+  if (tension) {
+    f.h11 = 1 / (s.Xt * s.Xt);
+    f.h66 = 1 / (s.S * s.S);
+  } else {
+    f.h11 = 1 / (s.Xc * s.Xc);
+  }
+  return f;
+}
+
+Quadratic hashin_matrix(const Strengths& s, bool tension) {
+  Quadratic f;
+  f.h66 = 1 / (s.S * s.S);
+  if (tension) {
+    f.h22 = 1 / (s.Yt * s.Yt);
+  } else {
+    const double two_st = 2 * s.ST;
+    f.h22 = 1 / (two_st * two_st);
+    f.g2 = ((s.Yc / two_st) * (s.Yc / two_st) - 1) / s.Yc;
+  }
+  return f;
+}
+
+Mode hashin_mode(bool fibre, Signs sign) {
+  if (fibre) return sign.fibre_tension ? Mode::fibre_tension : Mode::fibre_compression;
+  return sign.matrix_tension ? Mode::matrix_tension : Mode::matrix_compression;
+}
+
+struct Crossing {
+  std::optional<double> at;
+  bool tension = true;  // the sign of the family's stress there
+};
+
+// The first crossing of 1 by the fibre (or matrix) mode along r + lambda m.
+Crossing hashin_crossing(const Strengths& s, const Vec3& r, const Vec3& m, bool fibre) {
+  const int i = fibre ? 0 : 1;
+  const double change = m(i) != 0 && -r(i) / m(i) > 0 ? -r(i) / m(i) : kInfinity;
+  auto form = [&](bool tension) {
+    return fibre ? hashin_fibre(s, tension) : hashin_matrix(s, tension);
+  };
+  Crossing c;
+  c.tension = tension_between(r(i), m(i), 0);
+  c.at = form(c.tension).crossing(r, m, 0, change);
+  if (c.at || change == kInfinity) return c;
+  c.tension = tension_between(r(i), m(i), change);
+  c.at = form(c.tension).crossing(r, m, change, kInfinity);
+  return c;
+}
+
+CriterionResult hashin(const Vec3& r, const Vec3& m, const Strengths& s) {
+  CriterionResult out;
+  const Vec3 x = r + m;
+  const Signs now = signs(x);
+  const Quadratic fibre = hashin_fibre(s, now.fibre_tension);
+  const Quadratic matrix = hashin_matrix(s, now.matrix_tension);
+  const double f = fibre.value(x), g = matrix.value(x);
+  out.FI = std::max(f, g);
+  out.mode = hashin_mode(f >= g, now);
+  // Scaling the whole state keeps every sign: the factor at which the index
+  // first reaches 1 is the smaller of the two modes' factors.
+  out.SR = std::min(fibre.ratio(x), matrix.ratio(x));
+
+  const Signs start = signs(r);
+  const double f0 = hashin_fibre(s, start.fibre_tension).value(r);
+  const double g0 = hashin_matrix(s, start.matrix_tension).value(r);
+  if (std::max(f0, g0) >= 1) {
+    out.LF = 0;
+    out.mode = hashin_mode(f0 >= g0, start);
+    return out;
+  }
+  // FI is the larger of a fibre mode, switching with the sign of sigma1, and a
+  // matrix mode, switching with the sign of sigma2: its first crossing is the
+  // earlier of theirs, each found over at most two pieces.
+  const Crossing by_fibre = hashin_crossing(s, r, m, true);
+  const Crossing by_matrix = hashin_crossing(s, r, m, false);
+  const bool fibre_first = by_fibre.at && (!by_matrix.at || *by_fibre.at <= *by_matrix.at);
+  const Crossing& first = fibre_first ? by_fibre : by_matrix;
+  if (first.at) {
+    out.LF = first.at;
+    out.mode = fibre_first ? (first.tension ? Mode::fibre_tension : Mode::fibre_compression)
+                           : (first.tension ? Mode::matrix_tension : Mode::matrix_compression);
+  }
+  return out;
+}
+
+}  // namespace
+
+FaceLoad face_load(const PlySection& p, double z, const Midplane& mechanical,
+                   const Midplane& environmental) {
+  FaceLoad f;
+  f.strain_mechanical = p.Te * mechanical.at(z);
+  f.strain_residual = p.Te * environmental.at(z) - (p.thermal_12 + p.moisture_12);
+  f.stress_mechanical = p.Q * f.strain_mechanical;
+  f.stress_residual = p.Q * f.strain_residual;
+  return f;
+}
+
+double failure_index(Criterion c, const Vec3& stress, const Vec3& strain, const Strengths& s) {
+  FaceLoad state;
+  state.stress_residual = stress;
+  state.strain_residual = strain;
+  return evaluate(c, state, s).FI;
+}
+
+CriterionResult evaluate(Criterion c, const FaceLoad& load, const Strengths& s) {
+  const Vec3 &r = load.stress_residual, &m = load.stress_mechanical;
+  switch (c) {
+    case Criterion::max_stress: return maximum(r, m, stress_limits(s));
+    case Criterion::max_strain:
+      return maximum(load.strain_residual, load.strain_mechanical, strain_limits(s));
+    case Criterion::tsai_hill: return tsai_hill(r, m, s);
+    case Criterion::tsai_wu: return tsai_wu(r, m, s);
+    case Criterion::hashin: return hashin(r, m, s);
+  }
+  return {};
+}
+
+FaceFailure evaluate(const FaceLoad& load, const Strengths& s) {
+  FaceFailure out;
+  for (int c = 0; c < kCriteria; ++c) out[c] = evaluate(static_cast<Criterion>(c), load, s);
+  return out;
+}
+
+Strengths resolved_strengths(const Material& m) {
+  Strengths s = m.strengths.value_or(Strengths{});
+  if (s.e1t == 0) s.e1t = s.Xt / m.E1;
+  if (s.e1c == 0) s.e1c = s.Xc / m.E1;
+  if (s.e2t == 0) s.e2t = s.Yt / m.E2;
+  if (s.e2c == 0) s.e2c = s.Yc / m.E2;
+  if (s.g12u == 0) s.g12u = s.S / m.G12;
+  if (s.ST == 0) s.ST = s.Yc / 2;
+  return s;
+}
+
+FirstPlyFailure first_ply_failure(Criterion c, const std::vector<PlyResponse>& plies) {
+  const int criterion = static_cast<int>(c);
+  const Face faces[2] = {Face::top, Face::bottom};
+  double least = kInfinity;
+  for (const PlyResponse& p : plies)
+    for (Face f : faces) {
+      const auto& failure = p.faces[static_cast<int>(f)].failure;
+      if (failure && (*failure)[criterion].LF) least = std::min(least, *(*failure)[criterion].LF);
+    }
+  FirstPlyFailure out;
+  if (least == kInfinity) return out;
+  for (std::size_t k = 0; k < plies.size(); ++k)
+    for (Face f : faces) {
+      const auto& failure = plies[k].faces[static_cast<int>(f)].failure;
+      if (!failure) continue;
+      const CriterionResult& result = (*failure)[criterion];
+      if (!result.LF || *result.LF > least + kTies * least) continue;
+      const PlyFace here{static_cast<int>(k) + 1, f};
+      if (!out.LF) {
+        out.LF = result.LF;
+        out.at = here;
+        out.mode = result.mode;
+      } else {
+        out.ties.push_back(here);
+      }
+    }
+  return out;
+}
+
+LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load) {
+  const std::vector<double> z = ply_faces(laminate);
+  const double h = z.front() - z.back();
+  std::vector<PlySection> plies = ply_sections(laminate, load, z);
+  std::vector<Strengths> strengths(plies.size());
+  for (std::size_t k = 0; k < plies.size(); ++k)
+    if (plies[k].carries)
+      strengths[k] = resolved_strengths(laminate.materials[laminate.plies[k].material]);
+
+  LastPlyFailure out;
+  std::vector<std::optional<double>> ply_lf(plies.size());
+  std::vector<Mode> ply_mode(plies.size());
+  for (;;) {
+    const Stiffness s = stiffness(plies);
+    Compliance compliant;
+    try {
+      compliant = compliance(s, h);
+    } catch (const SingularLaminate&) {
+      break;  // what remains cannot carry the load in some direction
+    }
+    const Resultants env = environmental_resultants(plies);
+    const Midplane mechanical = without_roundoff(midplane(compliant, load.N, load.M), h);
+    const Midplane environmental = without_roundoff(
+        midplane(compliant, env.N_thermal + env.N_moisture, env.M_thermal + env.M_moisture), h);
+
+    double least = kInfinity;
+    for (std::size_t k = 0; k < plies.size(); ++k) {
+      ply_lf[k].reset();
+      if (!plies[k].carries) continue;
+      // The ply fails at its weaker face; the top one on a tie.
+      for (double face_z : {plies[k].z_top, plies[k].z_bottom}) {
+        const CriterionResult r =
+            evaluate(c, face_load(plies[k], face_z, mechanical, environmental), strengths[k]);
+        if (r.LF && (!ply_lf[k] || *r.LF < *ply_lf[k])) ply_lf[k] = r.LF, ply_mode[k] = r.mode;
+      }
+      if (ply_lf[k]) least = std::min(least, *ply_lf[k]);
+    }
+    if (least == kInfinity) break;  // nothing left fails at any factor
+
+    LastPlyStep step;
+    step.LF = least;
+    for (std::size_t k = 0; k < plies.size(); ++k)
+      if (ply_lf[k] && *ply_lf[k] <= least + kTies * least) {
+        step.plies.push_back(static_cast<int>(k) + 1);
+        step.modes.push_back(ply_mode[k]);
+        discount(plies[k]);
+      }
+    out.LPF = std::max(out.LPF.value_or(0.0), least);
+    out.steps.push_back(std::move(step));
+    if (std::none_of(plies.begin(), plies.end(), [](const PlySection& p) { return p.carries; }))
+      break;
+  }
+  return out;
+}
+
+}  // namespace torvisk::mech

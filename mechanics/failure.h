@@ -1,0 +1,52 @@
+// Failure of a ply face under five criteria, and of the laminate ply by ply.
+//
+// A face's state is a residual part (the restrained thermal and moisture
+// expansion), held fixed, and a mechanical part that the load factor lambda
+// scales: sigma(lambda) = sigma_res + lambda sigma_mech. For each criterion:
+//   FI  its left-hand side at lambda = 1 (1 means failure),
+//   SR  the factor on the whole state, residual included, that brings it to failure,
+//   LF  the first lambda >= 0 at which FI reaches 1 (0 when the residual state
+//       alone has failed the face; none when no positive lambda does).
+#pragma once
+
+#include <vector>
+
+#include "mechanics/laminate.h"
+#include "mechanics/mechanics.h"
+
+namespace torvisk::mech {
+
+/// A face's stresses and stress-producing strains in the ply's 1-2 axes.
+struct FaceLoad {
+  Vec3 stress_residual = Vec3::Zero(), stress_mechanical = Vec3::Zero();
+  Vec3 strain_residual = Vec3::Zero(), strain_mechanical = Vec3::Zero();
+};
+
+/// The face of a ply at z as the failure criteria see it.
+FaceLoad face_load(const PlySection& ply, double z, const Midplane& mechanical,
+                   const Midplane& environmental);
+
+/// The criterion's index at one state (stresses and stress-producing strains, 1-2 axes).
+double failure_index(Criterion c, const Vec3& stress, const Vec3& strain, const Strengths& s);
+
+/// FI, SR, LF and mode of one criterion at a face.
+CriterionResult evaluate(Criterion c, const FaceLoad& load, const Strengths& s);
+
+/// All five criteria at a face, indexed by Criterion.
+FaceFailure evaluate(const FaceLoad& load, const Strengths& s);
+
+/// The material's strengths with unset (zero) ultimate strains taken as
+/// strength / modulus and an unset ST as Yc / 2.
+Strengths resolved_strengths(const Material& m);
+
+/// The smallest LF over the top and bottom faces of every ply that has failure
+/// results; faces within a relative 1e-9 of it are ties, the first in the order
+/// ply 1 top, ply 1 bottom, ply 2 top, ... reported.
+FirstPlyFailure first_ply_failure(Criterion c, const std::vector<PlyResponse>& plies);
+
+/// Total ply discount: the plies with the smallest LF fail and lose their whole
+/// [Q], the laminate and its residual stresses are rebuilt on what remains, until
+/// every ply has failed, none fails at any factor, or the rest is singular.
+LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load);
+
+}  // namespace torvisk::mech

@@ -1,0 +1,452 @@
+// Failure criteria by hand, load factors against a scan of FI(lambda), and
+// first- and last-ply failure of laminates worked by hand.
+#include "mechanics/failure.h"
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include <gtest/gtest.h>
+
+namespace torvisk::mech {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Round strengths for the tables: Xt 1000, Xc 800, Yt 50, Yc 200, S 100, ST = Yc/2.
+Strengths round_strengths() {
+  Strengths s;
+  s.Xt = 1000;
+  s.Xc = 800;
+  s.Yt = 50;
+  s.Yc = 200;
+  s.S = 100;
+  s.ST = 100;
+  s.e1t = 0.01;
+  s.e1c = 0.008;
+  s.e2t = 0.005;
+  s.e2c = 0.02;
+  s.g12u = 0.02;
+  s.F12_star = -0.5;
+  return s;
+}
+
+// A state applied as a mechanical load with no residual part: LF is then SR.
+FaceLoad mechanical(const Vec3& stress, const Vec3& strain = Vec3::Zero()) {
+  FaceLoad f;
+  f.stress_mechanical = stress;
+  f.strain_mechanical = strain;
+  return f;
+}
+
+struct Row {
+  Vec3 state;  // stresses, or strains for maximum strain
+  double FI, SR;
+  Mode mode;
+};
+
+void check_table(Criterion c, const std::vector<Row>& rows, const Strengths& s) {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << name(c) << " at (" << row.state.transpose() << ")");
+    const FaceLoad load = c == Criterion::max_strain ? mechanical(Vec3::Zero(), row.state)
+                                                     : mechanical(row.state);
+    const CriterionResult r = evaluate(c, load, s);
+    EXPECT_NEAR(r.FI, row.FI, 1e-12);
+    if (row.SR == kInf) {
+      EXPECT_EQ(r.SR, kInf);
+      EXPECT_FALSE(r.LF);
+    } else {
+      EXPECT_NEAR(r.SR, row.SR, 1e-9 * row.SR);
+      ASSERT_TRUE(r.LF);
+      EXPECT_NEAR(*r.LF, row.SR, 1e-9 * row.SR);
+    }
+    EXPECT_EQ(name(r.mode), std::string(name(row.mode)));
+  }
+}
+
+// Each sign branch; a zero component counts as tension; ties go to fibre,
+// then matrix, then shear.
+TEST(MaximumStress, TableByHand) {
+  check_table(Criterion::max_stress,
+              {{{500, 0, 0}, 0.5, 2, Mode::fibre_tension},
+               {{-400, 0, 0}, 0.5, 2, Mode::fibre_compression},
+               {{0, 25, 0}, 0.5, 2, Mode::matrix_tension},
+               {{0, -150, 0}, 0.75, 1 / 0.75, Mode::matrix_compression},
+               {{0, 0, -80}, 0.8, 1.25, Mode::shear},
+               {{100, -10, 30}, 0.3, 1 / 0.3, Mode::shear},
+               {{-800, 50, 0}, 1, 1, Mode::fibre_compression},
+               {{0, -200, 200}, 2, 0.5, Mode::shear},
+               {{0, 0, 0}, 0, kInf, Mode::fibre_tension}},
+              round_strengths());
+}
+
+TEST(MaximumStrain, TableByHand) {
+  check_table(Criterion::max_strain,
+              {{{0.005, 0, 0}, 0.5, 2, Mode::fibre_tension},
+               {{-0.006, 0, 0}, 0.75, 1 / 0.75, Mode::fibre_compression},
+               {{0, 0.004, 0}, 0.8, 1.25, Mode::matrix_tension},
+               {{0, -0.01, 0}, 0.5, 2, Mode::matrix_compression},
+               {{0.001, 0.001, -0.01}, 0.5, 2, Mode::shear},
+               {{0.01, 0.005, 0}, 1, 1, Mode::fibre_tension}},
+              round_strengths());
+}
+
+// (s1/X)^2 - s1 s2 / X^2 + (s2/Y)^2 + (t12/S)^2 with X, Y by sign; the mode is
+// the largest maximum-stress ratio.
+TEST(TsaiHill, TableByHand) {
+  check_table(Criterion::tsai_hill,
+              {{{500, 0, 0}, 0.25, 2, Mode::fibre_tension},
+               {{-400, 0, 0}, 0.25, 2, Mode::fibre_compression},
+               // 0.25 - 0.0125 + 0.25; ratios 0.5 and 0.5: fibre first
+               {{500, 25, 0}, 0.4875, 1 / std::sqrt(0.4875), Mode::fibre_tension},
+               // 0.25 + 0.05 + 0.25 + 0.25, X = Xt, Y = Yc
+               {{500, -100, 50}, 0.8, 1 / std::sqrt(0.8), Mode::fibre_tension},
+               // X = Xc in the cross term too: 0.25 + 400 * 25 / 800^2 + 0.25
+               {{-400, 25, 0}, 0.515625, 1 / std::sqrt(0.515625), Mode::fibre_compression},
+               {{0, -100, 0}, 0.25, 2, Mode::matrix_compression},
+               {{10, 0, 60}, 0.0001 + 0.36, 1 / std::sqrt(0.3601), Mode::shear}},
+              round_strengths());
+}
+
+// F1 = -0.00025, F2 = 0.015, F11 = 1.25e-6, F22 = 1e-4, F66 = 1e-4,
+// F12 = -0.5 sqrt(F11 F22): each uniaxial strength gives FI = 1 exactly;
+// sigma2 = -50 gives F2 s2 + F22 s2^2 = -0.75 + 0.25 = -0.5, and SR solves
+// 0.25 SR^2 - 0.75 SR - 1 = 0, SR = 4 (the compressive strength).
+TEST(TsaiWu, TableByHand) {
+  check_table(Criterion::tsai_wu,
+              {{{1000, 0, 0}, 1, 1, Mode::fibre_tension},
+               {{-800, 0, 0}, 1, 1, Mode::fibre_compression},
+               {{0, 50, 0}, 1, 1, Mode::matrix_tension},
+               {{0, -200, 0}, 1, 1, Mode::matrix_compression},
+               {{0, -50, 0}, -0.5, 4, Mode::matrix_compression},
+               {{0, 0, 50}, 0.25, 2, Mode::shear},
+               // -0.125 + 0.375 + 0.3125 + 0.0625 - 0.13975425; SR from the quadratic
+               {{500, 25, 0}, 0.48524575140626314, 1.5977759099533668, Mode::fibre_tension}},
+              round_strengths());
+}
+
+// With ST = Yc/2 the matrix-compression term is (s2/Yc)^2 + (t12/S)^2.
+TEST(Hashin, TableByHand) {
+  check_table(Criterion::hashin,
+              {{{500, 0, 50}, 0.5, std::sqrt(2.0), Mode::fibre_tension},
+               {{-400, 0, 50}, 0.25, 2, Mode::fibre_compression},  // tie with matrix: fibre
+               {{-400, 25, 80}, 0.89, 1 / std::sqrt(0.89), Mode::matrix_tension},
+               {{100, -100, 0}, 0.25, 2, Mode::matrix_compression},
+               {{0, 0, 0}, 0, kInf, Mode::fibre_tension}},
+              round_strengths());
+}
+
+// ST = 50 < Yc/2: the linear term ((Yc/(2 ST))^2 - 1) s2 / Yc = 0.015 s2 lowers
+// the matrix-compression index below (t12/S)^2, so the index jumps where s1
+// changes sign (fibre tension holds t12 in full) and only kinks where s2 does.
+Strengths low_st() {
+  Strengths s = round_strengths();
+  s.ST = 50;
+  return s;
+}
+
+TEST(Hashin, IndexEitherSideOfItsJumps) {
+  const Strengths s = low_st();
+  // s1 = 0 counts as tension: (0/Xt)^2 + 0.64 against 0.01 - 0.15 + 0.64.
+  EXPECT_NEAR(failure_index(Criterion::hashin, {0, -10, 80}, {}, s), 0.64, 1e-15);
+  EXPECT_NEAR(failure_index(Criterion::hashin, {-1e-9, -10, 80}, {}, s), 0.5, 1e-15);
+  // Across s2 = 0 both matrix modes meet at (t12/S)^2.
+  EXPECT_NEAR(failure_index(Criterion::hashin, {-10, 0, 80}, {}, s), 0.64, 1e-15);
+  EXPECT_NEAR(failure_index(Criterion::hashin, {-10, -1e-9, 80}, {}, s), 0.64, 1e-10);
+  // Matrix compression alone at -Yc is exactly 1 whatever ST; at -100 it is 1 - 1.5.
+  EXPECT_NEAR(failure_index(Criterion::hashin, {-1, -200, 0}, {}, s), 1, 1e-15);
+  const CriterionResult r = evaluate(Criterion::hashin, mechanical({0, -100, 0}), s);
+  EXPECT_NEAR(r.FI, 0, 1e-15);  // fibre tension's 0 is the larger
+  EXPECT_NEAR(r.SR, 2, 1e-12);  // s^2 - 1.5 s = 1
+}
+
+// The load path sigma = (-100 + 100 l, -75, 105 l): below l = 1 the face is in
+// fibre compression and matrix compression, whose index
+// 0.5625 - 1.125 + (1.05 l)^2 stays below 0.55; at l = 1 s1 reaches 0, fibre
+// tension holds (1.05)^2 = 1.1025, so the first crossing is the jump at l = 1,
+// not the smooth branch's root at l = 1.25 / 1.05.
+TEST(Hashin, LoadFactorFindsTheJump) {
+  FaceLoad f;
+  f.stress_residual = {-100, -75, 0};
+  f.stress_mechanical = {100, 0, 105};
+  const CriterionResult r = evaluate(Criterion::hashin, f, low_st());
+  ASSERT_TRUE(r.LF);
+  EXPECT_NEAR(*r.LF, 1, 1e-12);
+  EXPECT_EQ(r.mode, Mode::fibre_tension);
+  EXPECT_LT(failure_index(Criterion::hashin, {-1e-6, -75, 105 * (1 - 1e-8)}, {}, low_st()), 0.55);
+}
+
+// Residual stresses held fixed: LF = 0 when they fail the face alone; no LF
+// when the mechanical part never reaches a limit.
+TEST(LoadFactor, ResidualStateAndNoFactor) {
+  const Strengths s = round_strengths();
+  FaceLoad failed;
+  failed.stress_residual = {0, 60, 0};  // above Yt
+  failed.strain_residual = {0, 0.006, 0};
+  failed.stress_mechanical = {100, 0, 0};
+  for (int c = 0; c < kCriteria; ++c) {
+    SCOPED_TRACE(name(static_cast<Criterion>(c)));
+    const CriterionResult r = evaluate(static_cast<Criterion>(c), failed, s);
+    ASSERT_TRUE(r.LF);
+    EXPECT_EQ(*r.LF, 0);
+    EXPECT_EQ(r.mode, Mode::matrix_tension);
+  }
+  FaceLoad unloaded;
+  unloaded.stress_residual = {0, 20, 0};
+  unloaded.strain_residual = {0, 0.002, 0};
+  for (int c = 0; c < kCriteria; ++c) {
+    SCOPED_TRACE(name(static_cast<Criterion>(c)));
+    const CriterionResult r = evaluate(static_cast<Criterion>(c), unloaded, s);
+    EXPECT_FALSE(r.LF);
+    EXPECT_EQ(r.mode, Mode::matrix_tension);  // named at the actual state
+  }
+  // Max stress with sigma2 = 20 held and 10 per unit load: (50 - 20) / 10.
+  FaceLoad loaded = unloaded;
+  loaded.stress_mechanical = {0, 10, 0};
+  EXPECT_NEAR(*evaluate(Criterion::max_stress, loaded, s).LF, 3, 1e-15);
+  // Compressive residual, tensile load: sigma2 passes through 0 on the way.
+  loaded.stress_residual = {0, -150, 0};
+  EXPECT_NEAR(*evaluate(Criterion::max_stress, loaded, s).LF, 20, 1e-13);
+  EXPECT_NEAR(*evaluate(Criterion::tsai_hill, loaded, s).LF, 20, 1e-12);
+  EXPECT_NEAR(*evaluate(Criterion::hashin, loaded, s).LF, 20, 1e-12);
+}
+
+Strengths random_strengths(std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(0, 1);
+  Strengths s;
+  s.Xt = 500 + 1500 * u(rng);
+  s.Xc = 400 + 1100 * u(rng);
+  s.Yt = 20 + 60 * u(rng);
+  s.Yc = 100 + 200 * u(rng);
+  s.S = 50 + 70 * u(rng);
+  s.ST = s.Yc * (0.3 + 0.5 * u(rng));  // both sides of Yc/2, so Hashin jumps
+  s.e1t = 0.005 + 0.01 * u(rng);
+  s.e1c = 0.005 + 0.01 * u(rng);
+  s.e2t = 0.002 + 0.005 * u(rng);
+  s.e2c = 0.005 + 0.02 * u(rng);
+  s.g12u = 0.01 + 0.02 * u(rng);
+  s.F12_star = -0.9 + 1.8 * u(rng);
+  return s;
+}
+
+// Components of a random face, a fifth of them exactly zero.
+Vec3 random_state(std::mt19937& rng, const Vec3& scale) {
+  std::uniform_real_distribution<double> u(-1, 1);
+  Vec3 v;
+  for (int i = 0; i < 3; ++i) v(i) = u(rng) > 0.6 ? 0.0 : u(rng) * scale(i);
+  return v;
+}
+
+// LF is the first lambda at which FI(sigma_res + lambda sigma_mech) reaches 1:
+// a scan in steps of 1/500 up to 8 finds the first failing step, and LF must
+// lie within the step before it, or touch 1 in between.
+TEST(LoadFactor, AgreesWithAScanOfTheIndex) {
+  std::mt19937 rng(2024);
+  const double step = 1.0 / 500, reach = 8;
+  int crossings = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const Strengths s = random_strengths(rng);
+    FaceLoad f;
+    f.stress_residual = random_state(rng, {0.6 * s.Xc, 0.8 * s.Yt, 0.6 * s.S});
+    f.stress_mechanical = random_state(rng, {0.3 * s.Xt, 0.5 * s.Yc, 0.4 * s.S});
+    f.strain_residual = random_state(rng, {0.6 * s.e1c, 0.8 * s.e2t, 0.6 * s.g12u});
+    f.strain_mechanical = random_state(rng, {0.3 * s.e1t, 0.5 * s.e2c, 0.4 * s.g12u});
+    for (int c = 0; c < kCriteria; ++c) {
+      const Criterion criterion = static_cast<Criterion>(c);
+      SCOPED_TRACE(testing::Message() << "trial " << trial << " " << name(criterion));
+      auto index = [&](double lambda) {
+        return failure_index(criterion, f.stress_residual + lambda * f.stress_mechanical,
+                             f.strain_residual + lambda * f.strain_mechanical, s);
+      };
+      std::optional<double> scanned;
+      for (double lambda = 0; lambda <= reach && !scanned; lambda += step)
+        if (index(lambda) >= 1) scanned = lambda;
+      const CriterionResult r = evaluate(criterion, f, s);
+      if (scanned && *scanned == 0) {
+        ASSERT_TRUE(r.LF);
+        EXPECT_EQ(*r.LF, 0);
+        continue;
+      }
+      if (scanned) {
+        ASSERT_TRUE(r.LF);
+        EXPECT_LE(*r.LF, *scanned + 1e-9);
+        if (*r.LF < *scanned - step - 1e-9) {  // a touch between two steps
+          EXPECT_GE(index(*r.LF), 1 - 1e-9);
+        }
+        EXPECT_GE(index(*r.LF * (1 + 1e-12) + 1e-15), 1 - 1e-9);
+        ++crossings;
+      } else if (r.LF) {
+        EXPECT_TRUE(*r.LF > reach - step || index(*r.LF) >= 1 - 1e-9);
+      }
+    }
+  }
+  EXPECT_GT(crossings, 500);  // the faces do reach failure within the scan
+}
+
+// With no residual part the load factor is the strength ratio, every criterion.
+TEST(LoadFactor, IsTheStrengthRatioWithoutResidualStress) {
+  std::mt19937 rng(7);
+  for (int trial = 0; trial < 200; ++trial) {
+    const Strengths s = random_strengths(rng);
+    const FaceLoad f = mechanical(random_state(rng, {s.Xt, s.Yt, s.S}),
+                                  random_state(rng, {s.e1t, s.e2t, s.g12u}));
+    for (int c = 0; c < kCriteria; ++c) {
+      const CriterionResult r = evaluate(static_cast<Criterion>(c), f, s);
+      if (r.SR == kInf) {
+        EXPECT_FALSE(r.LF);
+      } else {
+        ASSERT_TRUE(r.LF);
+        EXPECT_NEAR(*r.LF, r.SR, 1e-9 * r.SR) << name(static_cast<Criterion>(c));
+      }
+    }
+  }
+}
+
+Material t300_5208() {
+  Material m;
+  m.name = "T300/5208";
+  m.E1 = 181e9;
+  m.E2 = 10.3e9;
+  m.G12 = 7.17e9;
+  m.nu12 = 0.28;
+  m.alpha1 = 0.02e-6;
+  m.alpha2 = 22.5e-6;
+  m.beta2 = 0.6;
+  Strengths s;
+  s.Xt = 1500e6;
+  s.Xc = 1500e6;
+  s.Yt = 40e6;
+  s.Yc = 246e6;
+  s.S = 68e6;
+  m.strengths = s;  // ultimate strains and ST left to resolved_strengths
+  return m;
+}
+
+Laminate layup(const std::vector<double>& angles, double t = 0.125e-3) {
+  Laminate l;
+  l.materials = {t300_5208()};
+  for (double a : angles) l.plies.push_back({a, t, 0, false});
+  return l;
+}
+
+// The textbook lamina under combined stress (Kaw, Mechanics of Composite
+// Materials, chapter 2): T300/5208 at 60 degrees under sigma_x = 2, sigma_y = -3,
+// tau_xy = 4 MPa, that is sigma1 = 1.714, sigma2 = -2.714, tau12 = -4.165 MPa.
+// The book prints SR = 16.33 (maximum stress and strain, shear governing),
+// 16.06 (Tsai-Hill) and 22.39 (Tsai-Wu with F12* = -1/2).
+TEST(PublishedExample, AngleLaminaUnderCombinedStress) {
+  const double t = 1e-3;
+  LoadCase load;
+  load.N = Vec3(2e6, -3e6, 4e6) * t;
+  const Response r = analyse(layup({60}, t), load);
+  ASSERT_TRUE(r.has_failure);
+  const FaceState& face = r.plies[0].faces[0];
+  EXPECT_NEAR(face.stress_12.total(0), 1.714e6, 0.0005e6);
+  EXPECT_NEAR(face.stress_12.total(1), -2.714e6, 0.0005e6);
+  EXPECT_NEAR(face.stress_12.total(2), -4.165e6, 0.0005e6);
+  const FaceFailure& failure = *face.failure;
+  const auto sr = [&](Criterion c) { return failure[static_cast<int>(c)].SR; };
+  EXPECT_NEAR(sr(Criterion::max_stress), 16.33, 0.005);
+  EXPECT_NEAR(sr(Criterion::max_strain), 16.33, 0.005);
+  EXPECT_NEAR(sr(Criterion::tsai_hill), 16.06, 0.005);
+  EXPECT_NEAR(sr(Criterion::tsai_wu), 22.39, 0.005);
+  EXPECT_EQ(failure[static_cast<int>(Criterion::max_stress)].mode, Mode::shear);
+  EXPECT_EQ(failure[static_cast<int>(Criterion::tsai_wu)].mode, Mode::shear);
+}
+
+// [0/45/-45/90]s T300/5208 cooled from 177 to 21 degC: sigma2 = +33.18 MPa in
+// every ply (worked by hand in the laminate tests) against Yt = 40 MPa, so
+// maximum stress gives FI = 33.18 / 40 = 0.8294 from the cool-down alone.
+TEST(PublishedExample, CureStressUsesMostOfTheTransverseStrength) {
+  LoadCase cure;
+  cure.temperature = 21;
+  cure.cure_temperature = 177;
+  const Response r = analyse(layup({0, 45, -45, 90, 90, -45, 45, 0}), cure);
+  const CriterionResult& ms = (*r.plies[0].faces[0].failure)[0];
+  EXPECT_NEAR(ms.FI, 0.8294, 0.00005);
+  EXPECT_EQ(ms.mode, Mode::matrix_tension);
+  EXPECT_FALSE(ms.LF);  // no mechanical load: no factor fails it
+}
+
+// [0/90]s under Nx = 1e5 N/m. By hand: with A11 = A22 = 2t (Q11 + Q22) and
+// A12 = 4t Q12, ex = A11 / (A11^2 - A12^2) Nx; the 90-degree plies see
+// sigma2 = Q12 ey + Q22 ex and fail in matrix tension at LF = 1.8714
+// (maximum stress: sigma2 = Yt) or 1.8639 (maximum strain: ex = Yt / E2); all
+// four of their faces tie. Discounted, they leave two 0-degree plies carrying
+// sigma1 = Nx / 2t, which reaches Xt = 1500 MPa (and e1t = Xt / E1) at
+// Nx = 2t Xt = 375000 N/m: LPF = 3.75 by every criterion.
+TEST(PlyFailure, CrossPlyInTension) {
+  LoadCase load;
+  load.N = Vec3(1e5, 0, 0);
+  Options options;
+  options.last_ply = true;
+  const Response r = analyse(layup({0, 90, 90, 0}), load, options);
+  ASSERT_TRUE(r.has_failure && r.last_ply);
+
+  const FirstPlyFailure& fpf = r.first_ply[static_cast<int>(Criterion::max_stress)];
+  ASSERT_TRUE(fpf.LF);
+  EXPECT_NEAR(*fpf.LF, 1.8714, 0.00005);
+  EXPECT_EQ(fpf.at.ply, 2);
+  EXPECT_EQ(fpf.at.face, Face::top);
+  EXPECT_EQ(fpf.mode, Mode::matrix_tension);
+  ASSERT_EQ(fpf.ties.size(), 3u);
+  EXPECT_EQ(fpf.ties[0].ply, 2);
+  EXPECT_EQ(fpf.ties[0].face, Face::bottom);
+  EXPECT_EQ(fpf.ties[2].ply, 3);
+  EXPECT_NEAR(*r.first_ply[static_cast<int>(Criterion::max_strain)].LF, 1.8639, 0.00005);
+
+  for (int c = 0; c < kCriteria; ++c) {
+    SCOPED_TRACE(name(static_cast<Criterion>(c)));
+    const LastPlyFailure& lpf = (*r.last_ply)[c];
+    ASSERT_EQ(lpf.steps.size(), 2u);
+    EXPECT_EQ(lpf.steps[0].plies, (std::vector<int>{2, 3}));
+    EXPECT_EQ(lpf.steps[0].modes,
+              (std::vector<Mode>{Mode::matrix_tension, Mode::matrix_tension}));
+    EXPECT_NEAR(lpf.steps[0].LF, *r.first_ply[c].LF, 1e-12);
+    EXPECT_EQ(lpf.steps[1].plies, (std::vector<int>{1, 4}));
+    EXPECT_EQ(lpf.steps[1].modes, (std::vector<Mode>{Mode::fibre_tension, Mode::fibre_tension}));
+    EXPECT_NEAR(lpf.steps[1].LF, 3.75, 1e-9);
+    ASSERT_TRUE(lpf.LPF);
+    EXPECT_NEAR(*lpf.LPF, 3.75, 1e-9);
+  }
+}
+
+// A symmetric laminate under a moment alone: the mid-plane face carries only
+// the round-off of the mid-plane strain, which counts as zero, so it has no
+// load factor and the outer ply fails first.
+TEST(PlyFailure, MidPlaneUnderMomentsHasNoLoadFactor) {
+  LoadCase load;
+  load.M = Vec3(10, 3, 1);
+  const Response r = analyse(layup({30, -45, 60, 60, -45, 30}), load);
+  for (int c = 0; c < kCriteria; ++c) {
+    SCOPED_TRACE(name(static_cast<Criterion>(c)));
+    EXPECT_FALSE((*r.plies[2].faces[static_cast<int>(Face::bottom)].failure)[c].LF);
+    EXPECT_FALSE((*r.plies[3].faces[static_cast<int>(Face::top)].failure)[c].LF);
+    const FirstPlyFailure& fpf = r.first_ply[c];
+    ASSERT_TRUE(fpf.LF);
+    EXPECT_TRUE(fpf.at.ply == 1 || fpf.at.ply == 6);
+  }
+}
+
+// A laminate of one orientation fails at once; without strengths nothing is evaluated.
+TEST(PlyFailure, UnidirectionalFailsInOneStepAndNoStrengthsNoFailure) {
+  LoadCase load;
+  load.N = Vec3(0, 1e4, 0);
+  Options options;
+  options.last_ply = true;
+  const Response r = analyse(layup({0, 0, 0}), load, options);
+  const LastPlyFailure& lpf = (*r.last_ply)[static_cast<int>(Criterion::max_stress)];
+  ASSERT_EQ(lpf.steps.size(), 1u);
+  EXPECT_EQ(lpf.steps[0].plies, (std::vector<int>{1, 2, 3}));
+  EXPECT_NEAR(*lpf.LPF, 40e6 * 0.375e-3 / 1e4, 1e-9);  // sigma2 = Ny / h reaches Yt
+
+  Laminate bare = layup({0, 90});
+  bare.materials[0].strengths.reset();
+  const Response unknown = analyse(bare, load, options);
+  EXPECT_FALSE(unknown.has_failure);
+  EXPECT_FALSE(unknown.plies[0].faces[0].failure);
+  EXPECT_FALSE(unknown.last_ply);
+}
+
+}  // namespace
+}  // namespace torvisk::mech

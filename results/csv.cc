@@ -1,0 +1,122 @@
+// CSV: one row per chosen ply face per load case, for spreadsheets and data
+// frames. Numbers are written in full (the shortest text that reads back as
+// the same double); a number that is not finite, or a load factor that does
+// not exist, is an empty field.
+#include <cmath>
+
+#include "results/format.h"
+#include "results/results.h"
+
+namespace torvisk::results {
+namespace {
+
+constexpr const char* kSplitParts[] = {"total", "mechanical", "residual", "environmental",
+                                       "expansional"};
+
+// A field quoted as RFC 4180 quotes it, when it holds what would break the row.
+std::string field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+std::string number(double value) { return std::isfinite(value) ? shortest(value) : std::string(); }
+
+struct AxesBlock {
+  const char* suffix;         // "12" or "xy"
+  const char* components[3];  // "1", "2", "12" or "x", "y", "xy"
+};
+constexpr AxesBlock k12{"12", {"1", "2", "12"}};
+constexpr AxesBlock kXY{"xy", {"x", "y", "xy"}};
+
+std::vector<const AxesBlock*> blocks(Axes axes) {
+  std::vector<const AxesBlock*> chosen;
+  if (axes != Axes::xy) chosen.push_back(&k12);
+  if (axes != Axes::a12) chosen.push_back(&kXY);
+  return chosen;
+}
+
+bool any_failure(const Document& doc) {
+  for (const mech::Response* r : doc.responses)
+    if (r->has_failure) return true;
+  return false;
+}
+
+void write_header(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  const UnitNames& u = unit_names(doc.units);
+  const std::string strain_unit = std::string(" [") + u.length + "/" + u.length + "]";
+  const std::string stress_unit = std::string(" [") + u.stress + "]";
+  out << "title,load_case,ply,angle [deg],material,core,face,z [" << u.length << "]";
+  for (const AxesBlock* b : blocks(options.axes)) {
+    for (const char* part : kSplitParts)
+      for (const char* c : b->components)
+        out << ",strain_" << b->suffix << "." << part << "." << c << strain_unit;
+    for (const char* c : b->components)
+      out << ",strain_" << b->suffix << ".measured." << c << strain_unit;
+    for (const char* part : kSplitParts)
+      for (const char* c : b->components)
+        out << ",stress_" << b->suffix << "." << part << "." << c << stress_unit;
+  }
+  if (any_failure(doc))
+    for (mech::Criterion c : kAllCriteria)
+      for (const char* what : {"FI", "SR", "LF", "mode"}) out << "," << mech::name(c) << "." << what;
+  out << '\n';
+}
+
+void write_vector(std::ostream& out, const mech::Vec3& v) {
+  for (int i = 0; i < 3; ++i) out << ',' << number(v[i]);
+}
+
+void write_split(std::ostream& out, const mech::Split& s) {
+  for (const mech::Vec3* v : {&s.total, &s.mechanical, &s.residual, &s.environmental,
+                              &s.expansional})
+    write_vector(out, *v);
+}
+
+}  // namespace
+
+void write_csv(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  if (options.csv_header) write_header(out, doc, options);
+  const bool failure_columns = any_failure(doc);
+  const std::string title = field(doc.title);
+  for (size_t i = 0; i < doc.responses.size(); ++i) {
+    const mech::Response& r = *doc.responses[i];
+    const std::string load_name = field(doc.loads.at(i)->name);
+    for (size_t k = 0; k < r.plies.size(); ++k) {
+      const mech::Ply& ply = doc.laminate->plies.at(k);
+      for (mech::Face face : mech::kFaces) {
+        if (!options.faces[static_cast<int>(face)]) continue;
+        const mech::FaceState& f = r.plies[k].faces[static_cast<int>(face)];
+        out << title << ',' << load_name << ',' << k + 1 << ','
+            << (ply.core ? std::string() : number(ply.angle)) << ','
+            << (ply.core ? std::string() : field(doc.laminate->materials.at(ply.material).name))
+            << ',' << (ply.core ? "true" : "false") << ',' << mech::name(face) << ','
+            << number(f.z);
+        for (const AxesBlock* b : blocks(options.axes)) {
+          const bool in_12 = b == &k12;
+          write_split(out, in_12 ? f.strain_12 : f.strain_xy);
+          write_vector(out, in_12 ? f.measured_12 : f.measured_xy);
+          write_split(out, in_12 ? f.stress_12 : f.stress_xy);
+        }
+        if (failure_columns) {
+          for (mech::Criterion c : kAllCriteria) {
+            if (!f.failure) {
+              out << ",,,,";
+              continue;
+            }
+            const mech::CriterionResult& cr = (*f.failure)[static_cast<int>(c)];
+            out << ',' << number(cr.FI) << ',' << number(cr.SR) << ','
+                << (cr.LF ? number(*cr.LF) : std::string()) << ',' << mech::name(cr.mode);
+          }
+        }
+        out << '\n';
+      }
+    }
+  }
+}
+
+}  // namespace torvisk::results

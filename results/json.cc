@@ -1,0 +1,410 @@
+// The JSON result of a case file. Keys and their order follow the documented
+// layout; every number is in the case's units and a number that is not finite
+// is written as null (JSON has no infinity).
+//
+// The layout is written once, as a stream of text: the filter writes a line per
+// case at the speed of formatting numbers, without building a tree of values
+// first (which costs ten times the writing); to_json parses that same text.
+#include <charconv>
+#include <cmath>
+
+#include "results/format.h"
+#include "results/results.h"
+
+namespace torvisk::results {
+namespace {
+
+using mech::Vec3;
+
+// Appends JSON text, putting in the commas between members and elements.
+class JsonText {
+ public:
+  explicit JsonText(std::string& out) : out_(out) {}
+
+  JsonText& begin_object() { separate(); out_ += '{'; first_ = true; return *this; }
+  JsonText& end_object() { out_ += '}'; first_ = false; return *this; }
+  JsonText& begin_array() { separate(); out_ += '['; first_ = true; return *this; }
+  JsonText& end_array() { out_ += ']'; first_ = false; return *this; }
+
+  JsonText& key(std::string_view name) {
+    separate();
+    quoted(name);
+    out_ += ':';
+    after_key_ = true;
+    return *this;
+  }
+
+  JsonText& number(double value) {
+    separate();
+    if (!std::isfinite(value)) {
+      out_ += "null";
+      return *this;
+    }
+    char buffer[32];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    const std::string_view text(buffer, end - buffer);
+    out_ += text;
+    // A double stays a double when read back: 1000 is written 1000.0.
+    if (text.find_first_of(".e") == std::string_view::npos) out_ += ".0";
+    return *this;
+  }
+  JsonText& number(const std::optional<double>& value) {
+    return value ? number(*value) : null();
+  }
+  JsonText& integer(long long value) {
+    separate();
+    out_ += std::to_string(value);
+    return *this;
+  }
+  JsonText& boolean(bool value) {
+    separate();
+    out_ += value ? "true" : "false";
+    return *this;
+  }
+  JsonText& string(std::string_view text) {
+    separate();
+    quoted(text);
+    return *this;
+  }
+  JsonText& null() {
+    separate();
+    out_ += "null";
+    return *this;
+  }
+  JsonText& vector(const Vec3& v) {
+    begin_array();
+    for (int i = 0; i < 3; ++i) number(v[i]);
+    return end_array();
+  }
+  JsonText& matrix(const mech::Mat3& m) {
+    begin_array();
+    for (int i = 0; i < 3; ++i) vector(m.row(i).transpose());
+    return end_array();
+  }
+
+ private:
+  void separate() {
+    if (after_key_) {
+      after_key_ = false;
+    } else if (!first_) {
+      out_ += ',';
+    }
+    first_ = false;
+  }
+  void quoted(std::string_view text) {
+    out_ += '"';
+    for (char c : text) {
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\t': out_ += "\\t"; break;
+        case '\r': out_ += "\\r"; break;
+        default:
+          if (static_cast<unsigned char>(c) < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out_ += buffer;
+          } else {
+            out_ += c;
+          }
+      }
+    }
+    out_ += '"';
+  }
+
+  std::string& out_;
+  bool first_ = true;
+  bool after_key_ = false;
+};
+
+void split(JsonText& j, const mech::Split& s) {
+  j.key("total").vector(s.total);
+  j.key("mechanical").vector(s.mechanical);
+  j.key("residual").vector(s.residual);
+  j.key("environmental").vector(s.environmental);
+  j.key("expansional").vector(s.expansional);
+}
+
+void units_object(JsonText& j, mech::UnitSystem units) {
+  const UnitNames& u = unit_names(units);
+  j.begin_object();
+  j.key("system").string(units == mech::UnitSystem::SI ? "SI" : "US");
+  j.key("stress").string(u.stress);
+  j.key("length").string(u.length);
+  j.key("temperature").string(u.temperature);
+  j.key("load").string(u.load);
+  j.key("moment").string(u.moment);
+  j.key("curvature").string(u.curvature);
+  j.key("moisture").string("percent");
+  j.end_object();
+}
+
+void materials_object(JsonText& j, const mech::Laminate& laminate) {
+  j.begin_object();
+  for (const mech::Material& m : laminate.materials) {
+    j.key(m.name).begin_object();
+    j.key("E1").number(m.E1);
+    j.key("E2").number(m.E2);
+    j.key("G12").number(m.G12);
+    j.key("nu12").number(m.nu12);
+    j.key("alpha1").number(m.alpha1);
+    j.key("alpha2").number(m.alpha2);
+    j.key("beta1").number(m.beta1);
+    j.key("beta2").number(m.beta2);
+    if (const auto& s = m.strengths) {
+      j.key("strengths").begin_object();
+      const std::pair<const char*, double> values[] = {
+          {"Xt", s->Xt},   {"Xc", s->Xc},   {"Yt", s->Yt},   {"Yc", s->Yc},
+          {"S", s->S},     {"ST", s->ST},   {"e1t", s->e1t}, {"e1c", s->e1c},
+          {"e2t", s->e2t}, {"e2c", s->e2c}, {"g12u", s->g12u}, {"F12_star", s->F12_star}};
+      for (const auto& [name, value] : values) j.key(name).number(value);
+      j.end_object();
+    }
+    j.end_object();
+  }
+  j.end_object();
+}
+
+void laminate_object(JsonText& j, const mech::Laminate& laminate, const mech::Response* response) {
+  double thickness = 0;
+  for (const mech::Ply& p : laminate.plies) thickness += p.thickness;
+  j.begin_object();
+  j.key("thickness").number(response ? response->thickness : thickness);
+  j.key("symmetric").boolean(is_symmetric(laminate));
+  j.key("plies").begin_array();
+  for (size_t k = 0; k < laminate.plies.size(); ++k) {
+    const mech::Ply& p = laminate.plies[k];
+    j.begin_object();
+    j.key("ply").integer(k + 1);
+    p.core ? j.key("angle").null() : j.key("angle").number(p.angle);
+    j.key("thickness").number(p.thickness);
+    p.core ? j.key("material").null()
+           : j.key("material").string(laminate.materials.at(p.material).name);
+    j.key("core").boolean(p.core);
+    if (response && response->z.size() == laminate.plies.size() + 1) {
+      j.key("z_top").number(response->z[k]);
+      j.key("z_bottom").number(response->z[k + 1]);
+    }
+    j.end_object();
+  }
+  j.end_array();
+  j.end_object();
+}
+
+void constants_object(JsonText& j, const mech::Constants& c) {
+  j.begin_object();
+  const std::pair<const char*, double> values[] = {
+      {"Ex", c.Ex},   {"Ey", c.Ey},     {"Gxy", c.Gxy},   {"nuxy", c.nuxy},   {"nuyx", c.nuyx},
+      {"Efx", c.Efx}, {"Efy", c.Efy},   {"Gfxy", c.Gfxy}, {"nufxy", c.nufxy}, {"nufyx", c.nufyx}};
+  for (const auto& [name, value] : values) j.key(name).number(value);
+  j.key("apparent").boolean(c.apparent);
+  j.end_object();
+}
+
+void face_object(JsonText& j, const mech::FaceState& f, Axes axes) {
+  j.begin_object();
+  j.key("z").number(f.z);
+  if (axes != Axes::xy) {
+    j.key("strain_12").begin_object();
+    split(j, f.strain_12);
+    j.key("measured").vector(f.measured_12);
+    j.end_object();
+    j.key("stress_12").begin_object();
+    split(j, f.stress_12);
+    j.end_object();
+  }
+  if (axes != Axes::a12) {
+    j.key("strain_xy").begin_object();
+    split(j, f.strain_xy);
+    j.key("measured").vector(f.measured_xy);
+    j.end_object();
+    j.key("stress_xy").begin_object();
+    split(j, f.stress_xy);
+    j.end_object();
+  }
+  if (f.failure) {
+    j.key("failure").begin_object();
+    for (mech::Criterion c : kAllCriteria) {
+      const mech::CriterionResult& r = (*f.failure)[static_cast<int>(c)];
+      j.key(mech::name(c)).begin_object();
+      j.key("FI").number(r.FI);
+      j.key("SR").number(r.SR);
+      j.key("LF").number(r.LF);
+      j.key("mode").string(mech::name(r.mode));
+      j.end_object();
+    }
+    j.end_object();
+  }
+  j.end_object();
+}
+
+void first_ply_object(JsonText& j, const mech::Response& r, bool summary) {
+  j.begin_object();
+  for (mech::Criterion c : kAllCriteria) {
+    const mech::FirstPlyFailure& f = r.first_ply[static_cast<int>(c)];
+    j.key(mech::name(c)).begin_object();
+    j.key("LF").number(f.LF);
+    if (!summary) {
+      f.LF ? j.key("ply").integer(f.at.ply) : j.key("ply").null();
+      f.LF ? j.key("face").string(mech::name(f.at.face)) : j.key("face").null();
+      f.LF ? j.key("mode").string(mech::name(f.mode)) : j.key("mode").null();
+      j.key("ties").begin_array();
+      for (const mech::PlyFace& t : f.ties) {
+        j.begin_object();
+        j.key("ply").integer(t.ply);
+        j.key("face").string(mech::name(t.face));
+        j.end_object();
+      }
+      j.end_array();
+    }
+    j.end_object();
+  }
+  j.end_object();
+}
+
+void last_ply_object(JsonText& j, const std::array<mech::LastPlyFailure, mech::kCriteria>& all,
+                     bool summary) {
+  j.begin_object();
+  for (mech::Criterion c : kAllCriteria) {
+    const mech::LastPlyFailure& f = all[static_cast<int>(c)];
+    j.key(mech::name(c)).begin_object();
+    j.key("LPF").number(f.LPF);
+    if (!summary) {
+      j.key("steps").begin_array();
+      for (const mech::LastPlyStep& s : f.steps) {
+        j.begin_object();
+        j.key("LF").number(s.LF);
+        j.key("plies").begin_array();
+        for (int p : s.plies) j.integer(p);
+        j.end_array();
+        j.key("modes").begin_array();
+        for (mech::Mode m : s.modes) j.string(mech::name(m));
+        j.end_array();
+        j.end_object();
+      }
+      j.end_array();
+    }
+    j.end_object();
+  }
+  j.end_object();
+}
+
+void load_case_object(JsonText& j, const Document& doc, size_t i, const WriteOptions& options) {
+  const mech::LoadCase& load = *doc.loads.at(i);
+  const mech::Response& r = *doc.responses.at(i);
+  j.begin_object();
+  j.key("name").string(load.name);
+  if (!options.summary) {
+    j.key("N").vector(load.N);
+    j.key("M").vector(load.M);
+    j.key("temperature").number(load.temperature);
+    j.key("cure_temperature").number(load.cure_temperature);
+    j.key("moisture").begin_object();
+    const auto& materials = doc.laminate->materials;
+    for (size_t m = 0; m < materials.size(); ++m)
+      j.key(materials[m].name).number(m < load.moisture.size() ? load.moisture[m] : 0.0);
+    j.end_object();
+    j.key("resultants").begin_object();
+    j.key("N_thermal").vector(r.N_thermal);
+    j.key("M_thermal").vector(r.M_thermal);
+    j.key("N_moisture").vector(r.N_moisture);
+    j.key("M_moisture").vector(r.M_moisture);
+    j.end_object();
+    j.key("midplane").begin_object();
+    j.key("strain").begin_object();
+    j.key("mechanical").vector(r.strain_mechanical);
+    j.key("environmental").vector(r.strain_environmental);
+    j.key("total").vector(r.strain_total);
+    j.end_object();
+    j.key("curvature").begin_object();
+    j.key("mechanical").vector(r.curvature_mechanical);
+    j.key("environmental").vector(r.curvature_environmental);
+    j.key("total").vector(r.curvature_total);
+    j.end_object();
+    j.end_object();
+    j.key("plies").begin_array();
+    for (size_t k = 0; k < r.plies.size(); ++k) {
+      j.begin_object();
+      j.key("ply").integer(k + 1);
+      j.key("faces").begin_object();
+      for (mech::Face f : mech::kFaces) {
+        if (!options.faces[static_cast<int>(f)]) continue;
+        j.key(mech::name(f));
+        face_object(j, r.plies[k].faces[static_cast<int>(f)], options.axes);
+      }
+      j.end_object();
+      j.end_object();
+    }
+    j.end_array();
+  }
+  if (r.has_failure) {
+    j.key("first_ply_failure");
+    first_ply_object(j, r, options.summary);
+  }
+  if (r.has_failure && r.last_ply) {
+    j.key("last_ply_failure");
+    last_ply_object(j, *r.last_ply, options.summary);
+  }
+  j.end_object();
+}
+
+void document_text(std::string& out, const Document& doc, const WriteOptions& options) {
+  // The stiffness and constants belong to the laminate, the same for every load case.
+  const mech::Response* first = doc.responses.empty() ? nullptr : doc.responses.front();
+  JsonText j(out);
+  j.begin_object();
+  j.key("torvisk").string(kVersion);
+  j.key("title").string(doc.title);
+  j.key("units");
+  units_object(j, doc.units);
+  if (!options.summary) {
+    j.key("materials");
+    materials_object(j, *doc.laminate);
+    j.key("laminate");
+    laminate_object(j, *doc.laminate, first);
+    if (first) {
+      j.key("stiffness").begin_object();
+      j.key("A").matrix(first->A);
+      j.key("B").matrix(first->B);
+      j.key("D").matrix(first->D);
+      j.end_object();
+      j.key("compliance").begin_object();
+      j.key("A'").matrix(first->Ap);
+      j.key("B'").matrix(first->Bp);
+      j.key("C'").matrix(first->Cp);
+      j.key("D'").matrix(first->Dp);
+      j.end_object();
+    }
+  }
+  if (first) {
+    j.key("constants");
+    constants_object(j, first->constants);
+  }
+  j.key("load_cases").begin_array();
+  for (size_t i = 0; i < doc.responses.size(); ++i) load_case_object(j, doc, i, options);
+  j.end_array();
+  j.end_object();
+}
+
+}  // namespace
+
+nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options) {
+  std::string text;
+  document_text(text, doc, options);
+  return nlohmann::ordered_json::parse(text);
+}
+
+void write_json(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  out << to_json(doc, options).dump(2) << '\n';
+}
+
+void write_json_line(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  std::string text;
+  text.reserve(1 << 16);
+  document_text(text, doc, options);
+  text += '\n';
+  out << text;
+}
+
+}  // namespace torvisk::results

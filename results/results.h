@@ -1,0 +1,63 @@
+// Writers of a laminate's responses: the readable summary, JSON, CSV and the
+// through-thickness plot. They only format what mechanics computed; nothing
+// here evaluates laminate theory again.
+//
+// This room uses nlohmann-json and mechanics only.
+#pragma once
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "mechanics/mechanics.h"
+
+namespace torvisk::results {
+
+/// The version written under the "torvisk" key of every JSON result.
+inline constexpr const char* kVersion = "1.0.0";
+
+/// One case file's results: the laminate, its load cases and one response per
+/// load case (same order). The pointed-to values must outlive the writing.
+struct Document {
+  std::string title;
+  mech::UnitSystem units = mech::UnitSystem::SI;
+  const mech::Laminate* laminate = nullptr;
+  std::string layup;  // the layup as the case gave it ("[0/±45/90]s"); empty when plies were listed
+  std::vector<const mech::LoadCase*> loads;
+  std::vector<const mech::Response*> responses;
+};
+
+/// Which axes the ply quantities are written in.
+enum class Axes { a12, xy, both };
+
+struct WriteOptions {
+  std::array<bool, 3> faces{true, false, true};  // indexed by mech::Face: top and bottom by default
+  Axes axes = Axes::both;
+  bool summary = false;      // JSON: only the constants and the failure load factors
+  bool csv_header = true;    // CSV: begin with the header row (off to append further cases)
+  mech::Criterion plot_criterion = mech::Criterion::tsai_wu;  // the plot's failure panel
+};
+
+/// The readable summary: inputs, constants, the ply table and the failure verdicts, at most
+/// 100 columns wide.
+void write_text(std::ostream& out, const Document& doc, const WriteOptions& options);
+
+/// The whole result of one case file as a JSON value, keys in the documented order.
+nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options);
+
+/// The JSON result, indented, ending in a newline.
+void write_json(std::ostream& out, const Document& doc, const WriteOptions& options);
+
+/// The JSON result on one line ending in a newline (the filter's output); not flushed.
+void write_json_line(std::ostream& out, const Document& doc, const WriteOptions& options);
+
+/// One row per chosen ply face per load case, after a header row naming each column and unit.
+void write_csv(std::ostream& out, const Document& doc, const WriteOptions& options);
+
+/// The through-thickness plot of every load case as one plain SVG 1.1 page.
+void write_svg(std::ostream& out, const Document& doc, const WriteOptions& options);
+
+}  // namespace torvisk::results

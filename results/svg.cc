@@ -1,0 +1,473 @@
+// The through-thickness plot: per load case, panels of the ply stresses
+// against z (z upward, toward ply 1), each ply a straight segment between its
+// faces (stresses are linear through a ply, so the segment is exact), and with
+// strengths a panel of the chosen criterion's failure index at the faces.
+// Plain SVG 1.1 with text as text, sized for the width of an A4 page at 96 dpi.
+// Elements carry classes (panel, ply, core, xtick, ztick, ...) so a reader or
+// a test can find what was drawn where.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "results/format.h"
+#include "results/results.h"
+
+namespace torvisk::results {
+namespace {
+
+constexpr double kPageWidth = 794;  // A4 at 96 dpi
+constexpr double kMarginLeft = 14, kMarginRight = 30;  // the right margin holds ply numbers
+constexpr double kGutter = 58;      // z tick labels and the z axis title
+constexpr double kGap = 36;         // between panels: room for both edge labels of neighbours
+constexpr double kPlotHeight = 250;
+constexpr double kPanelTitle = 26;  // above a plot
+constexpr double kTickLabels = 26;  // below a plot
+constexpr double kFontSize = 11;
+constexpr double kCharWidth = 0.64 * kFontSize;  // a generous average glyph width
+
+// One colour and one dash pattern per material, so greyscale prints still tell them apart.
+constexpr const char* kColours[] = {"#1f4e9c", "#c0392b", "#2e8b3a", "#7d3c98", "#d35400",
+                                    "#5d4037"};
+constexpr const char* kDashes[] = {"", "7,3", "2,2", "9,3,2,3", "1,3", "12,4"};
+
+std::string px(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", std::abs(v) < 0.005 ? 0.0 : v);
+  return buffer;
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+double text_width(std::string_view text) { return display_width(text) * kCharWidth; }
+
+// A text cut with an ellipsis to fit a width.
+std::string fitted(const std::string& text, double width) {
+  if (text_width(text) <= width) return text;
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 &&
+        text_width(out) + 2 * kCharWidth > width)
+      break;
+    out += text[i];
+  }
+  while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+  if (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0) out.pop_back();
+  return out + "…";
+}
+
+// Round tick values covering [low, high]: steps of 1, 2, 2.5 or 5 times a power of ten,
+// the axis running from the tick at or below low to the tick at or above high.
+struct Ticks {
+  double first = 0, step = 1;
+  int count = 2;  // tick values first + i * step, i < count
+  int decimals = 0;
+  double last() const { return first + (count - 1) * step; }
+  double value(int i) const { return first + i * step; }
+};
+
+Ticks round_ticks(double low, double high, int intervals) {
+  if (!(high > low)) {
+    const double half = low == 0 ? 1 : std::abs(low) * 0.5;
+    low -= half;
+    high += half;
+  }
+  const double rough = (high - low) / intervals;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  double mantissa = 10;
+  for (double m : {1.0, 2.0, 2.5, 5.0})
+    if (m * power >= rough * (1 - 1e-9)) {
+      mantissa = m;
+      break;
+    }
+  Ticks t;
+  t.step = mantissa * power;
+  const double first = std::floor(low / t.step + 1e-9);
+  const double last = std::ceil(high / t.step - 1e-9);
+  t.first = first * t.step;
+  t.count = static_cast<int>(last - first) + 1;
+  const int exponent = static_cast<int>(std::lround(std::log10(mantissa == 10 ? 10 * power : power)));
+  t.decimals = std::max(0, -exponent) + (mantissa == 2.5 ? 1 : 0);
+  return t;
+}
+
+std::string tick_label(double value, int decimals) {
+  if (std::abs(value) < 1e-12) value = 0;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  std::string s = buffer;
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
+}
+
+// Ticks whose labels do not crowd each other along a length of `pixels`.
+Ticks readable_ticks(double low, double high, double pixels) {
+  for (int intervals = 5; intervals >= 1; --intervals) {
+    Ticks t = round_ticks(low, high, intervals);
+    double widest = 0;
+    for (int i = 0; i < t.count; ++i)
+      widest = std::max(widest, text_width(tick_label(t.value(i), t.decimals)));
+    if (t.count < 2 || pixels / (t.count - 1) >= widest + 8) return t;
+  }
+  return round_ticks(low, high, 1);
+}
+
+struct Scale {  // a linear map from a value to a pixel position
+  double v0, v1, p0, p1;
+  double operator()(double v) const { return p0 + (v - v0) / (v1 - v0) * (p1 - p0); }
+};
+
+struct Quantity {
+  const char* id;     // panel id suffix
+  const char* label;  // panel title before the unit
+  bool xy;            // x-y axes (else 1-2)
+  int component;
+};
+constexpr Quantity k12[] = {{"s1", "σ1", false, 0}, {"s2", "σ2", false, 1}, {"t12", "τ12", false, 2}};
+constexpr Quantity kXY[] = {{"sx", "σx", true, 0}, {"sy", "σy", true, 1}, {"txy", "τxy", true, 2}};
+
+class Plot {
+ public:
+  Plot(const Document& doc, const WriteOptions& options) : doc_(doc), options_(options) {
+    const bool si = doc.units == mech::UnitSystem::SI;
+    stress_factor_ = si ? 1e-6 : 1e-3;
+    stress_unit_ = si ? "MPa" : "ksi";
+    length_factor_ = si ? 1e3 : 1;
+    length_unit_ = si ? "mm" : "in";
+    for (const mech::Response* r : doc.responses) failure_ |= r->has_failure;
+    columns_ = failure_ ? 4 : 3;
+    panel_width_ = (kPageWidth - kMarginLeft - kMarginRight - kGutter - (columns_ - 1) * kGap) /
+                   columns_;
+  }
+
+  void write(std::ostream& out) {
+    double y = 10;
+    if (!doc_.title.empty()) {
+      body_ << "<text class=\"title\" x=\"" << px(kPageWidth / 2) << "\" y=\"" << px(y + 14)
+            << "\" text-anchor=\"middle\" font-size=\"15\" font-weight=\"bold\">"
+            << escaped(fitted(doc_.title, kPageWidth - 40) ) << "</text>\n";
+      y += 26;
+    }
+    for (size_t i = 0; i < doc_.responses.size(); ++i) y = load_case(i, y) + 12;
+    const double height = std::ceil(y);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << px(kPageWidth)
+        << "\" height=\"" << px(height) << "\" viewBox=\"0 0 " << px(kPageWidth) << ' '
+        << px(height) << "\" font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" font-size=\""
+        << kFontSize << "\">\n"
+        << "<title>" << escaped(doc_.title.empty() ? "through-thickness stresses" : doc_.title)
+        << "</title>\n"
+        << "<rect x=\"0\" y=\"0\" width=\"" << px(kPageWidth) << "\" height=\"" << px(height)
+        << "\" fill=\"white\"/>\n"
+        << body_.str() << "</svg>\n";
+  }
+
+ private:
+  double panel_x(int column) const {
+    return kMarginLeft + kGutter + column * (panel_width_ + kGap);
+  }
+
+  // One load case's panels and legend from `top` down; returns the y below them.
+  double load_case(size_t i, double top) {
+    const mech::Response& r = *doc_.responses[i];
+    const std::string id = "case" + std::to_string(i + 1);
+    body_ << "<g class=\"load-case\" id=\"" << id << "\">\n";
+    const std::string heading = "Load case " + std::to_string(i + 1) + ": " + doc_.loads.at(i)->name;
+    body_ << "<text class=\"case-title\" x=\"" << px(kMarginLeft) << "\" y=\"" << px(top + 14)
+          << "\" font-size=\"13\" font-weight=\"bold\">"
+          << escaped(fitted(heading, kPageWidth - 2 * kMarginLeft)) << "</text>\n";
+    double y = top + 24;
+    std::vector<const Quantity*> rows;
+    if (options_.axes != Axes::xy) rows.push_back(k12);
+    if (options_.axes != Axes::a12) rows.push_back(kXY);
+    if (r.z.size() != r.plies.size() + 1 || r.plies.empty() || !(r.z.front() > r.z.back())) {
+      body_ << "</g>\n";
+      return y;
+    }
+    const Scale z_scale{r.z.front(), r.z.back(), y + kPanelTitle, y + kPanelTitle + kPlotHeight};
+    for (size_t row = 0; row < rows.size(); ++row) {
+      const Scale zs{z_scale.v0, z_scale.v1, y + kPanelTitle, y + kPanelTitle + kPlotHeight};
+      z_axis(r, zs);
+      for (int c = 0; c < 3; ++c) stress_panel(r, id, rows[row][c], c, zs, round_off(r));
+      if (row == 0 && r.has_failure) failure_panel(r, id, zs);
+      ply_numbers(r, zs);
+      y += kPanelTitle + kPlotHeight + kTickLabels;
+    }
+    y = legend(r, y + 4);
+    body_ << "</g>\n";
+    return y;
+  }
+
+  // The shared frame of a panel: its box, ply boundaries, the core band, the mid-plane.
+  void frame(const mech::Response& r, double x0, const Scale& zs, const std::string& title) {
+    const double x1 = x0 + panel_width_;
+    body_ << "<text class=\"panel-title\" x=\"" << px(x0 + panel_width_ / 2) << "\" y=\""
+          << px(zs.p0 - 11) << "\" text-anchor=\"middle\" font-size=\"12\">" << escaped(title)
+          << "</text>\n";
+    for (size_t k = 0; k < r.plies.size(); ++k) {
+      if (!doc_.laminate->plies.at(k).core) continue;
+      const double yt = zs(r.z[k]), yb = zs(r.z[k + 1]);
+      body_ << "<rect class=\"core\" x=\"" << px(x0) << "\" y=\"" << px(yt) << "\" width=\""
+            << px(panel_width_) << "\" height=\"" << px(yb - yt)
+            << "\" fill=\"#e4e4e4\" stroke=\"none\"/>\n";
+      // Near the band's top, clear of the mid-plane line through its middle.
+      if (yb - yt >= 14)
+        body_ << "<text class=\"core-label\" x=\"" << px(x0 + 6) << "\" y=\""
+              << px(yb - yt >= 40 ? yt + 16 : (yt + yb) / 2 + 4)
+              << "\" fill=\"#555555\">core</text>\n";
+    }
+    for (size_t k = 1; k < r.plies.size(); ++k)
+      body_ << "<line class=\"boundary\" x1=\"" << px(x0) << "\" y1=\"" << px(zs(r.z[k]))
+            << "\" x2=\"" << px(x1) << "\" y2=\"" << px(zs(r.z[k]))
+            << "\" stroke=\"#b0b0b0\" stroke-width=\"0.5\"/>\n";
+    if (r.z.front() > 0 && r.z.back() < 0)
+      body_ << "<line class=\"mid-plane\" x1=\"" << px(x0) << "\" y1=\"" << px(zs(0)) << "\" x2=\""
+            << px(x1) << "\" y2=\"" << px(zs(0))
+            << "\" stroke=\"#404040\" stroke-width=\"0.8\" stroke-dasharray=\"8,3,2,3\"/>\n";
+    body_ << "<rect class=\"frame\" x=\"" << px(x0) << "\" y=\"" << px(zs.p0) << "\" width=\""
+          << px(panel_width_) << "\" height=\"" << px(zs.p1 - zs.p0)
+          << "\" fill=\"none\" stroke=\"black\" stroke-width=\"0.8\"/>\n";
+  }
+
+  // Tick marks and labels along a panel's bottom edge; returns the value-to-pixel scale.
+  Scale x_axis(double x0, double low, double high, const Scale& zs) {
+    const Ticks t = readable_ticks(low, high, panel_width_);
+    const Scale xs{t.first, t.last(), x0, x0 + panel_width_};
+    for (int i = 0; i < t.count; ++i) {
+      const double x = xs(t.value(i));
+      if (std::abs(t.value(i)) < t.step * 1e-9)  // the zero line
+        body_ << "<line class=\"zero\" x1=\"" << px(x) << "\" y1=\"" << px(zs.p0) << "\" x2=\""
+              << px(x) << "\" y2=\"" << px(zs.p1) << "\" stroke=\"#808080\" stroke-width=\"0.6\"/>\n";
+      body_ << "<line class=\"xtick\" x1=\"" << px(x) << "\" y1=\"" << px(zs.p1) << "\" x2=\""
+            << px(x) << "\" y2=\"" << px(zs.p1 + 4) << "\" stroke=\"black\" stroke-width=\"0.8\"/>\n"
+            << "<text class=\"xtick\" x=\"" << px(x) << "\" y=\"" << px(zs.p1 + 16)
+            << "\" text-anchor=\"middle\">" << tick_label(t.value(i), t.decimals) << "</text>\n";
+    }
+    return xs;
+  }
+
+  void z_axis(const mech::Response& r, const Scale& zs) {
+    const double x0 = panel_x(0);
+    const Ticks t = round_ticks(r.z.back() * length_factor_, r.z.front() * length_factor_, 6);
+    for (int i = 0; i < t.count; ++i) {
+      const double z = t.value(i) / length_factor_;
+      // Ticks beyond the faces would leave the plot: the z axis spans the laminate exactly.
+      if (z > r.z.front() * (1 + 1e-9) + 1e-300 || z < r.z.back() * (1 + 1e-9) - 1e-300) continue;
+      const double y = zs(z);
+      body_ << "<line class=\"ztick\" x1=\"" << px(x0 - 4) << "\" y1=\"" << px(y) << "\" x2=\""
+            << px(x0) << "\" y2=\"" << px(y) << "\" stroke=\"black\" stroke-width=\"0.8\"/>\n"
+            << "<text class=\"ztick\" x=\"" << px(x0 - 6) << "\" y=\"" << px(y + 4)
+            << "\" text-anchor=\"end\">" << tick_label(t.value(i), t.decimals) << "</text>\n";
+    }
+    const double cx = kMarginLeft + 8, cy = (zs.p0 + zs.p1) / 2;
+    body_ << "<text class=\"z-title\" x=\"" << px(cx) << "\" y=\"" << px(cy)
+          << "\" text-anchor=\"middle\" transform=\"rotate(-90 " << px(cx) << ' ' << px(cy)
+          << ")\">z [" << length_unit_ << "], ply 1 at the top</text>\n";
+  }
+
+  void ply_numbers(const mech::Response& r, const Scale& zs) {
+    const double x = panel_x(columns_ - 1) + panel_width_ + 4;
+    body_ << "<text class=\"ply-heading\" x=\"" << px(x) << "\" y=\"" << px(zs.p0 - 11)
+          << "\" font-size=\"9\">ply</text>\n";
+    for (size_t k = 0; k < r.plies.size(); ++k) {
+      const double yt = zs(r.z[k]), yb = zs(r.z[k + 1]);
+      if (yb - yt < 9) continue;  // too thin to label without crowding
+      body_ << "<text class=\"ply-number\" x=\"" << px(x) << "\" y=\"" << px((yt + yb) / 2 + 3)
+            << "\" font-size=\"9\">" << k + 1 << "</text>\n";
+    }
+  }
+
+  std::string stroke(int material, double width) const {
+    std::string s = std::string("stroke=\"") + kColours[material % 6] + "\" stroke-width=\"" +
+                    px(width) + "\"";
+    if (*kDashes[material % 6]) s += std::string(" stroke-dasharray=\"") + kDashes[material % 6] + "\"";
+    return s;
+  }
+
+  // Stresses this far below the case's largest are round-off of a zero (the shear of a
+  // cross-ply, say) and must not stretch a panel's axis into a thousand decimals.
+  double round_off(const mech::Response& r) const {
+    double largest = 0;
+    for (size_t k = 0; k < r.plies.size(); ++k) {
+      if (doc_.laminate->plies.at(k).core) continue;
+      for (const mech::FaceState& f : r.plies[k].faces)
+        largest = std::max({largest, f.stress_12.total.cwiseAbs().maxCoeff(),
+                            f.stress_xy.total.cwiseAbs().maxCoeff()});
+    }
+    return 1e-9 * largest * stress_factor_;
+  }
+
+  void stress_panel(const mech::Response& r, const std::string& id, const Quantity& q, int column,
+                    const Scale& zs, double noise) {
+    const double x0 = panel_x(column);
+    auto stress = [&](size_t k, mech::Face f) {
+      const mech::FaceState& s = r.plies[k].faces[static_cast<int>(f)];
+      return (q.xy ? s.stress_xy.total : s.stress_12.total)[q.component] * stress_factor_;
+    };
+    double low = 0, high = 0;  // zero always in range, so the zero line shows
+    for (size_t k = 0; k < r.plies.size(); ++k) {
+      if (doc_.laminate->plies.at(k).core) continue;
+      for (mech::Face f : {mech::Face::top, mech::Face::bottom}) {
+        if (std::abs(stress(k, f)) <= noise) continue;
+        low = std::min(low, stress(k, f));
+        high = std::max(high, stress(k, f));
+      }
+    }
+    body_ << "<g class=\"panel\" id=\"" << id << "-" << q.id << "\">\n";
+    frame(r, x0, zs, std::string(q.label) + " [" + stress_unit_ + "]");
+    const Scale xs = x_axis(x0, low, high, zs);
+    for (size_t k = 0; k < r.plies.size(); ++k) {
+      const mech::Ply& p = doc_.laminate->plies.at(k);
+      if (p.core) continue;
+      body_ << "<line class=\"ply ply" << k + 1 << "\" x1=\"" << px(xs(stress(k, mech::Face::top)))
+            << "\" y1=\"" << px(zs(r.z[k])) << "\" x2=\"" << px(xs(stress(k, mech::Face::bottom)))
+            << "\" y2=\"" << px(zs(r.z[k + 1])) << "\" " << stroke(p.material, 2)
+            << " stroke-linecap=\"butt\"/>\n";
+    }
+    body_ << "</g>\n";
+  }
+
+  void failure_panel(const mech::Response& r, const std::string& id, const Scale& zs) {
+    const int criterion = static_cast<int>(options_.plot_criterion);
+    const double x0 = panel_x(3);
+    double low = 0, high = 1;  // 0 and the failure line always in range
+    for (const mech::PlyResponse& ply : r.plies)
+      for (const mech::FaceState& f : ply.faces)
+        if (f.failure && std::isfinite((*f.failure)[criterion].FI)) {
+          low = std::min(low, (*f.failure)[criterion].FI);
+          high = std::max(high, (*f.failure)[criterion].FI);
+        }
+    body_ << "<g class=\"panel\" id=\"" << id << "-fi\">\n";
+    frame(r, x0, zs, std::string("FI, ") + criterion_title(options_.plot_criterion));
+    // A little past the largest index, so the line at 1 never hides in the frame.
+    const Scale xs = x_axis(x0, low, high * 1.05, zs);
+    body_ << "<line class=\"fi-one\" x1=\"" << px(xs(1)) << "\" y1=\"" << px(zs.p0) << "\" x2=\""
+          << px(xs(1)) << "\" y2=\"" << px(zs.p1)
+          << "\" stroke=\"#c0392b\" stroke-width=\"1.2\" stroke-dasharray=\"5,3\"/>\n";
+    for (size_t k = 0; k < r.plies.size(); ++k) {
+      const mech::Ply& p = doc_.laminate->plies.at(k);
+      if (p.core) continue;
+      std::string points;
+      std::vector<std::pair<double, double>> marks;
+      for (const mech::FaceState& f : r.plies[k].faces) {
+        if (!f.failure || !std::isfinite((*f.failure)[criterion].FI)) continue;
+        marks.emplace_back(xs((*f.failure)[criterion].FI), zs(f.z));
+      }
+      // Faces run top, middle, bottom, so the points run down the ply.
+      std::sort(marks.begin(), marks.end(),
+                [](const auto& a, const auto& b) { return a.second < b.second; });
+      for (const auto& [x, y] : marks) points += px(x) + "," + px(y) + " ";
+      if (marks.size() >= 2)
+        body_ << "<polyline class=\"fi ply" << k + 1 << "\" points=\"" << points.substr(0, points.size() - 1)
+              << "\" fill=\"none\" " << stroke(p.material, 1.2) << "/>\n";
+      for (const auto& [x, y] : marks)
+        body_ << "<circle class=\"fi-face\" cx=\"" << px(x) << "\" cy=\"" << px(y)
+              << "\" r=\"2.2\" fill=\"" << kColours[p.material % 6] << "\"/>\n";
+    }
+    const mech::FirstPlyFailure& fpf = r.first_ply[criterion];
+    if (fpf.LF && fpf.at.ply >= 1 && fpf.at.ply <= static_cast<int>(r.plies.size())) {
+      const mech::FaceState& f = r.plies[fpf.at.ply - 1].faces[static_cast<int>(fpf.at.face)];
+      if (f.failure && std::isfinite((*f.failure)[criterion].FI)) {
+        const double x = xs((*f.failure)[criterion].FI), y = zs(f.z);
+        body_ << "<path class=\"first-ply-failure\" d=\"M " << px(x) << ' ' << px(y - 6) << " L "
+              << px(x + 6) << ' ' << px(y) << " L " << px(x) << ' ' << px(y + 6) << " L "
+              << px(x - 6) << ' ' << px(y) << " Z\" fill=\"none\" stroke=\"black\" stroke-width=\"1.4\"/>\n";
+      }
+    }
+    body_ << "</g>\n";
+  }
+
+  // The legend: one line style per material, the core, the mid-plane, the failure marks.
+  double legend(const mech::Response& r, double top) {
+    struct Item {
+      std::string kind;  // "material", "core", "mid-plane", "fi-one", "first-ply-failure"
+      int material;
+      std::string label;
+    };
+    std::vector<Item> items;
+    const mech::Laminate& lam = *doc_.laminate;
+    for (size_t m = 0; m < lam.materials.size(); ++m) {
+      bool used = false;
+      for (const mech::Ply& p : lam.plies) used |= !p.core && p.material == static_cast<int>(m);
+      if (used) items.push_back({"material", static_cast<int>(m), lam.materials[m].name});
+    }
+    bool core = false;
+    for (const mech::Ply& p : lam.plies) core |= p.core;
+    if (core) items.push_back({"core", 0, "core"});
+    if (r.z.front() > 0 && r.z.back() < 0) items.push_back({"mid-plane", 0, "mid-plane"});
+    if (r.has_failure) {
+      items.push_back({"fi-one", 0, "FI = 1"});
+      const mech::FirstPlyFailure& fpf = r.first_ply[static_cast<int>(options_.plot_criterion)];
+      if (fpf.LF)
+        items.push_back({"first-ply-failure", 0,
+                         "first-ply failure: λ = " + four_digits(*fpf.LF) + ", ply " +
+                             std::to_string(fpf.at.ply) + " " + mech::name(fpf.at.face) + ", " +
+                             mech::name(fpf.mode)});
+    }
+    body_ << "<g class=\"legend\">\n";
+    double x = kMarginLeft + kGutter, y = top + 10;
+    const double right = kPageWidth - kMarginRight;
+    for (const Item& item : items) {
+      const std::string label = fitted(item.label, right - kMarginLeft - kGutter - 40);
+      const double width = 30 + text_width(label) + 18;
+      if (x + width > right && x > kMarginLeft + kGutter) {
+        x = kMarginLeft + kGutter;
+        y += 18;
+      }
+      if (item.kind == "material") {
+        body_ << "<line x1=\"" << px(x) << "\" y1=\"" << px(y) << "\" x2=\"" << px(x + 24)
+              << "\" y2=\"" << px(y) << "\" " << stroke(item.material, 2) << "/>\n";
+      } else if (item.kind == "core") {
+        body_ << "<rect x=\"" << px(x) << "\" y=\"" << px(y - 5) << "\" width=\"24\" height=\"10\""
+              << " fill=\"#e4e4e4\" stroke=\"#b0b0b0\" stroke-width=\"0.5\"/>\n";
+      } else if (item.kind == "mid-plane") {
+        body_ << "<line x1=\"" << px(x) << "\" y1=\"" << px(y) << "\" x2=\"" << px(x + 24)
+              << "\" y2=\"" << px(y)
+              << "\" stroke=\"#404040\" stroke-width=\"0.8\" stroke-dasharray=\"8,3,2,3\"/>\n";
+      } else if (item.kind == "fi-one") {
+        body_ << "<line x1=\"" << px(x) << "\" y1=\"" << px(y) << "\" x2=\"" << px(x + 24)
+              << "\" y2=\"" << px(y)
+              << "\" stroke=\"#c0392b\" stroke-width=\"1.2\" stroke-dasharray=\"5,3\"/>\n";
+      } else {
+        body_ << "<path d=\"M " << px(x + 12) << ' ' << px(y - 6) << " L " << px(x + 18) << ' '
+              << px(y) << " L " << px(x + 12) << ' ' << px(y + 6) << " L " << px(x + 6) << ' '
+              << px(y) << " Z\" fill=\"none\" stroke=\"black\" stroke-width=\"1.4\"/>\n";
+      }
+      body_ << "<text class=\"legend-label\" x=\"" << px(x + 30) << "\" y=\"" << px(y + 4) << "\">"
+            << escaped(label) << "</text>\n";
+      x += width;
+    }
+    body_ << "</g>\n";
+    return y + 12;
+  }
+
+  const Document& doc_;
+  const WriteOptions& options_;
+  std::ostringstream body_;
+  double stress_factor_, length_factor_;
+  const char* stress_unit_;
+  const char* length_unit_;
+  bool failure_ = false;
+  int columns_;
+  double panel_width_;
+};
+
+}  // namespace
+
+void write_svg(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  Plot(doc, options).write(out);
+}
+
+}  // namespace torvisk::results

@@ -1,0 +1,313 @@
+// The readable summary: what the case gave (materials, layup, loads), what
+// the laminate is (constants with units) and what each load case does to it
+// (mid-plane state, one table of all plies, the failure verdicts). Every line
+// fits 100 columns; values are in the case's units to four digits, as the
+// session prints them.
+#include <cmath>
+#include <sstream>
+
+#include "results/format.h"
+#include "results/results.h"
+
+namespace torvisk::results {
+namespace {
+
+constexpr int kWidth = 100;  // columns of a line
+constexpr int kNumber = 11;  // a four-digit number in e-form with its sign and a blank
+
+// Writes the pieces as lines of at most kWidth columns, breaking only between
+// pieces; a continuation line begins with `indent`. Blanks at a break go.
+void write_wrapped(std::ostream& out, const std::string& first,
+                   const std::vector<std::string>& pieces, const std::string& indent) {
+  std::string line = first;
+  bool empty = true;          // no piece on the line yet: never break before the first
+  bool continuation = false;  // a continuation line drops the blanks a piece begins with
+  for (const std::string& piece : pieces) {
+    if (!empty && display_width(line) + display_width(piece) > kWidth) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out << line << '\n';
+      line = indent;
+      empty = true;
+      continuation = true;
+    }
+    std::string_view p = piece;
+    if (empty && continuation) {
+      while (!p.empty() && p.front() == ' ') p.remove_prefix(1);
+    }
+    line += p;
+    empty = false;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  out << line << '\n';
+}
+
+// The words of a text, each with the blank that follows it, for write_wrapped.
+std::vector<std::string> words(std::string_view text, char after = ' ') {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(after, start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    pieces.emplace_back(text.substr(start, end - start));
+    start = end;
+  }
+  return pieces;
+}
+
+std::string num(double value) { return pad(four_digits(value), kNumber); }
+
+std::string sci(double value) { return pad(scientific(value), kNumber); }
+
+std::string sr_text(double sr) { return std::isfinite(sr) ? four_digits(sr) : "none"; }
+
+void write_materials(std::ostream& out, const mech::Laminate& laminate) {
+  constexpr int name_width = 10;
+  // A name too long for its column stands on a line of its own above its values.
+  auto row_start = [&](const std::string& name) {
+    if (display_width(name) > name_width) {
+      out << "  " << name << '\n';
+      return std::string(2 + name_width, ' ');
+    }
+    return "  " + pad(name, name_width, false);
+  };
+  out << pad("Materials", 2 + name_width, false);
+  for (const char* label : {"E1", "E2", "G12", "nu12", "alpha1", "alpha2", "beta1", "beta2"})
+    out << pad(label, kNumber);
+  out << '\n';
+  for (const mech::Material& m : laminate.materials) {
+    out << row_start(m.name);
+    for (double v : {m.E1, m.E2, m.G12, m.nu12, m.alpha1, m.alpha2, m.beta1, m.beta2})
+      out << num(v);
+    out << '\n';
+  }
+  bool any_strengths = false;
+  for (const mech::Material& m : laminate.materials) any_strengths |= m.strengths.has_value();
+  if (!any_strengths) return;
+  out << pad("Strengths", 2 + name_width, false);
+  for (const char* label : {"Xt", "Xc", "Yt", "Yc", "S", "ST", "F12*"}) out << pad(label, kNumber);
+  out << '\n';
+  for (const mech::Material& m : laminate.materials) {
+    if (!m.strengths) continue;
+    const mech::Strengths& s = *m.strengths;
+    out << row_start(m.name);
+    for (double v : {s.Xt, s.Xc, s.Yt, s.Yc, s.S, s.ST, s.F12_star}) out << num(v);
+    out << '\n';
+  }
+  out << pad("Ult. strain", 2 + name_width, false);
+  for (const char* label : {"e1t", "e1c", "e2t", "e2c", "g12u"}) out << pad(label, kNumber);
+  out << '\n';
+  for (const mech::Material& m : laminate.materials) {
+    if (!m.strengths) continue;
+    const mech::Strengths& s = *m.strengths;
+    out << row_start(m.name);
+    for (double v : {s.e1t, s.e1c, s.e2t, s.e2c, s.g12u}) out << num(v);
+    out << '\n';
+  }
+}
+
+void write_laminate(std::ostream& out, const Document& doc) {
+  const mech::Laminate& laminate = *doc.laminate;
+  const mech::Response* first = doc.responses.empty() ? nullptr : doc.responses.front();
+  const UnitNames& u = unit_names(doc.units);
+  double thickness = 0;
+  for (const mech::Ply& p : laminate.plies) thickness += p.thickness;
+  const size_t n = laminate.plies.size();
+  out << "Laminate: " << n << (n == 1 ? " ply" : " plies") << ", thickness "
+      << four_digits(thickness) << ' ' << u.length << ", "
+      << (is_symmetric(laminate) ? "symmetric" : "unsymmetric") << '\n';
+  // A long layup breaks after a slash, where it reads on.
+  if (!doc.layup.empty()) write_wrapped(out, "  layup ", words(doc.layup, '/'), "        ");
+  const std::string length = std::string(" [") + u.length + "]";
+  out << "  ply" << pad("angle", 7) << pad("thickness" + length, 15) << "  "
+      << pad("material", 12, false) << pad("z top" + length, 13) << pad("z bottom" + length, 15)
+      << '\n';
+  for (size_t k = 0; k < n; ++k) {
+    const mech::Ply& p = laminate.plies[k];
+    std::string row = "  " + pad(std::to_string(k + 1), 3) +
+                      pad(p.core ? "core" : four_digits(p.angle), 7) +
+                      pad(four_digits(p.thickness), 15) + "  " +
+                      pad(p.core ? "" : laminate.materials.at(p.material).name, 12, false);
+    if (first && first->z.size() == n + 1)
+      row += pad(four_digits(first->z[k]), 13) + pad(four_digits(first->z[k + 1]), 15);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    out << row << '\n';
+  }
+}
+
+void write_constants(std::ostream& out, const mech::Constants& c, const UnitNames& u) {
+  const std::string stress = std::string(" [") + u.stress + "]";
+  out << pad("Engineering constants", 24, false) << pad("Ex" + stress, 13)
+      << pad("Ey" + stress, 13) << pad("Gxy" + stress, 13) << pad("nuxy", 13) << pad("nuyx", 13)
+      << '\n';
+  out << pad("  in-plane", 24, false);
+  for (double v : {c.Ex, c.Ey, c.Gxy, c.nuxy, c.nuyx}) out << pad(four_digits(v), 13);
+  out << '\n' << pad("  flexural (Ef, Gf, nuf)", 24, false);
+  for (double v : {c.Efx, c.Efy, c.Gfxy, c.nufxy, c.nufyx}) out << pad(four_digits(v), 13);
+  out << '\n';
+  if (c.apparent) out << "  apparent values: [B] is not zero, so stretching and bending couple\n";
+}
+
+void write_load(std::ostream& out, const Document& doc, size_t i) {
+  const mech::LoadCase& load = *doc.loads.at(i);
+  const UnitNames& u = unit_names(doc.units);
+  write_wrapped(out, "Load case " + std::to_string(i + 1) + ": ", words(load.name), "  ");
+  out << pad(std::string("  N [") + u.load + "]", 16, false) << num(load.N[0]) << num(load.N[1])
+      << num(load.N[2]) << '\n';
+  out << pad(std::string("  M [") + u.moment + "]", 16, false) << num(load.M[0])
+      << num(load.M[1]) << num(load.M[2]) << '\n';
+  std::vector<std::string> pieces = {
+      "temperature " + four_digits(load.temperature) + " " + u.temperature + ", ",
+      "cure " + four_digits(load.cure_temperature) + " " + u.temperature + ", ", "moisture [%]"};
+  const auto& materials = doc.laminate->materials;
+  for (size_t m = 0; m < materials.size(); ++m) {
+    const double percent = m < load.moisture.size() ? load.moisture[m] : 0.0;
+    pieces.push_back(" " + materials[m].name + " " + four_digits(percent) +
+                     (m + 1 < materials.size() ? "," : ""));
+  }
+  write_wrapped(out, "  ", pieces, "    ");
+}
+
+void write_midplane(std::ostream& out, const mech::Response& r, const UnitNames& u) {
+  const std::string curvature = std::string(" [") + u.curvature + "]";
+  out << pad("  mid-plane", 16, false) << pad("εx", kNumber) << pad("εy", kNumber)
+      << pad("γxy", kNumber) << pad("κx" + curvature, kNumber) << pad("κy" + curvature, kNumber)
+      << pad("κxy" + curvature, kNumber) << '\n';
+  const struct {
+    const char* label;
+    const mech::Vec3& strain;
+    const mech::Vec3& curvature;
+  } rows[] = {{"mechanical", r.strain_mechanical, r.curvature_mechanical},
+              {"environmental", r.strain_environmental, r.curvature_environmental},
+              {"total", r.strain_total, r.curvature_total}};
+  for (const auto& row : rows) {
+    out << pad(std::string("  ") + row.label, 16, false);
+    for (int j = 0; j < 3; ++j) out << sci(row.strain[j]);
+    for (int j = 0; j < 3; ++j) out << sci(row.curvature[j]);
+    out << '\n';
+  }
+}
+
+void write_plies(std::ostream& out, const Document& doc, const mech::Response& r,
+                 const WriteOptions& options) {
+  const UnitNames& u = unit_names(doc.units);
+  // Two axes leave room for the stresses only; one axis shows its strains beside them.
+  const char* labels_12[] = {"σ1", "σ2", "τ12", "ε1", "ε2", "γ12"};
+  const char* labels_both[] = {"σ1", "σ2", "τ12", "σx", "σy", "τxy"};
+  const char* labels_xy[] = {"σx", "σy", "τxy", "εx", "εy", "γxy"};
+  const char** labels = options.axes == Axes::both ? labels_both
+                        : options.axes == Axes::a12 ? labels_12
+                                                    : labels_xy;
+  out << "  plies: stresses [" << u.stress << "]"
+      << (options.axes == Axes::both ? "" : " and the stress-producing strains")
+      << " at the faces\n";
+  out << "  ply" << pad("angle", 7) << "  " << pad("face", 6, false)
+      << pad(std::string("z [") + u.length + "]", kNumber);
+  for (int j = 0; j < 6; ++j) out << pad(labels[j], kNumber);
+  out << '\n';
+  for (size_t k = 0; k < r.plies.size(); ++k) {
+    const mech::Ply& p = doc.laminate->plies.at(k);
+    for (mech::Face face : mech::kFaces) {
+      if (!options.faces[static_cast<int>(face)]) continue;
+      const mech::FaceState& f = r.plies[k].faces[static_cast<int>(face)];
+      out << "  " << pad(std::to_string(k + 1), 3) << pad(p.core ? "core" : four_digits(p.angle), 7)
+          << "  " << pad(mech::name(face), 6, false) << num(f.z);
+      if (!p.core) {
+        const mech::Vec3& first = options.axes == Axes::xy ? f.stress_xy.total : f.stress_12.total;
+        const mech::Vec3& second = options.axes == Axes::both ? f.stress_xy.total
+                                   : options.axes == Axes::a12 ? f.strain_12.total
+                                                               : f.strain_xy.total;
+        for (int j = 0; j < 3; ++j) out << sci(first[j]);
+        for (int j = 0; j < 3; ++j) out << sci(second[j]);
+      }
+      out << '\n';
+    }
+  }
+}
+
+std::string at_text(const mech::PlyFace& at) {
+  return "ply " + std::to_string(at.ply) + " " + mech::name(at.face);
+}
+
+void write_failure(std::ostream& out, const mech::Response& r, const Document& doc,
+                   const WriteOptions& options) {
+  out << "  failure: strength ratio (SR) and mode of each criterion at each face\n";
+  out << "  ply  face  ";
+  for (mech::Criterion c : kAllCriteria) out << pad(criterion_title(c), 13);
+  out << '\n';
+  for (size_t k = 0; k < r.plies.size(); ++k) {
+    if (doc.laminate->plies.at(k).core) continue;
+    for (mech::Face face : mech::kFaces) {
+      const mech::FaceState& f = r.plies[k].faces[static_cast<int>(face)];
+      // The criteria always judge the top and bottom faces; the middle when it was asked for.
+      if (!f.failure || (face == mech::Face::middle && !options.faces[1])) continue;
+      std::string row = "  " + pad(std::to_string(k + 1), 3) + "  " + pad(mech::name(face), 6, false);
+      for (mech::Criterion c : kAllCriteria) {
+        const mech::CriterionResult& cr = (*f.failure)[static_cast<int>(c)];
+        row += pad(sr_text(cr.SR), 10) + " " + pad(mode_code(cr.mode), 2, false);
+      }
+      while (row.back() == ' ') row.pop_back();
+      out << row << '\n';
+    }
+  }
+  out << "  modes: FT fibre tension, FC fibre compression, MT matrix tension, "
+         "MC matrix compression, S shear\n";
+  for (mech::Criterion c : kAllCriteria) {
+    const mech::FirstPlyFailure& f = r.first_ply[static_cast<int>(c)];
+    if (!f.LF) {
+      out << "  first-ply failure: none (" << criterion_title(c)
+          << ": no positive load factor fails a ply)\n";
+      continue;
+    }
+    std::string verdict = "λ = " + four_digits(*f.LF) + " (" + criterion_title(c) + ", " +
+                          at_text(f.at) + ", " + mech::name(f.mode);
+    if (*f.LF == 0) verdict += ", by the residual stresses alone";
+    for (size_t t = 0; t < f.ties.size(); ++t)
+      verdict += (t == 0 ? "; ties: " : ", ") + at_text(f.ties[t]);
+    write_wrapped(out, "  first-ply failure: ", words(verdict + ")"), "      ");
+  }
+  if (!r.last_ply) return;
+  for (mech::Criterion c : kAllCriteria) {
+    const mech::LastPlyFailure& f = (*r.last_ply)[static_cast<int>(c)];
+    out << "  last-ply failure: "
+        << (f.LPF ? "λ = " + four_digits(*f.LPF) : std::string("none")) << " ("
+        << criterion_title(c) << ", total ply discount)\n";
+    for (const mech::LastPlyStep& s : f.steps) {
+      std::vector<std::string> pieces;
+      for (size_t p = 0; p < s.plies.size(); ++p) {
+        pieces.push_back(" " + std::to_string(s.plies[p]) +
+                         (p < s.modes.size() ? std::string(" (") + mech::name(s.modes[p]) + ")"
+                                             : std::string()) +
+                         (p + 1 < s.plies.size() ? "," : ""));
+      }
+      write_wrapped(out, "    λ = " + four_digits(s.LF) + (s.plies.size() == 1 ? ": ply" : ": plies"),
+                    pieces, "     ");
+    }
+  }
+}
+
+}  // namespace
+
+void write_text(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  const UnitNames& u = unit_names(doc.units);
+  if (!doc.title.empty()) write_wrapped(out, "", words(doc.title), "");
+  out << "units: " << (doc.units == mech::UnitSystem::SI ? "SI" : "US") << " (stress "
+      << u.stress << ", length " << u.length << ", temperature " << u.temperature << ", load "
+      << u.load << ", moment " << u.moment << ")\n\n";
+  write_materials(out, *doc.laminate);
+  out << '\n';
+  write_laminate(out, doc);
+  if (!doc.responses.empty()) {
+    out << '\n';
+    write_constants(out, doc.responses.front()->constants, u);
+  }
+  for (size_t i = 0; i < doc.responses.size(); ++i) {
+    const mech::Response& r = *doc.responses[i];
+    out << '\n';
+    write_load(out, doc, i);
+    write_midplane(out, r, u);
+    write_plies(out, doc, r, options);
+    if (r.has_failure) write_failure(out, r, doc, options);
+  }
+}
+
+}  // namespace torvisk::results

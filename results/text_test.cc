@@ -1,0 +1,148 @@
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "results/format.h"
+#include "results/results.h"
+#include "results/test_document.h"
+
+namespace torvisk::results {
+namespace {
+
+std::string text_of(const Document& doc, const WriteOptions& options = {}) {
+  std::ostringstream out;
+  write_text(out, doc, options);
+  return out.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Every value below was traced by hand to its field of the worked case: the
+// ply stresses are 10(k+1)+f MPa at ply k, face f (1-2 axes; x-y the negative),
+// the failure table and verdicts are the fixture's SR, modes and load factors.
+TEST(TextSummary, WorkedCrossPlyWhole) {
+  const testing::WorkedCase w = testing::worked_case();
+  EXPECT_EQ(text_of(w.document()), R"(cross-ply, tension after cure
+units: SI (stress Pa, length m, temperature degC, load N/m, moment N*m/m)
+
+Materials            E1         E2        G12       nu12     alpha1     alpha2      beta1      beta2
+  cf           1.81e+11   1.03e+10   7.17e+09       0.28      2e-08   2.25e-05          0        0.6
+Strengths            Xt         Xc         Yt         Yc          S         ST       F12*
+  cf            1.5e+09    1.5e+09      4e+07   2.46e+08    6.8e+07   1.23e+08       -0.5
+Ult. strain         e1t        e1c        e2t        e2c       g12u
+  cf           0.008287   0.008287   0.003883    0.02388   0.009484
+
+Laminate: 2 plies, thickness 0.00025 m, unsymmetric
+  layup [0/90]
+  ply  angle  thickness [m]  material        z top [m]   z bottom [m]
+    1      0       0.000125  cf               0.000125              0
+    2     90       0.000125  cf                      0      -0.000125
+
+Engineering constants         Ex [Pa]      Ey [Pa]     Gxy [Pa]         nuxy         nuyx
+  in-plane                  9.597e+10    9.597e+10     7.17e+09      0.03013      0.03013
+  flexural (Ef, Gf, nuf)    1.601e+11    3.187e+10     7.17e+09       0.1234      0.02456
+  apparent values: [B] is not zero, so stretching and bending couple
+
+Load case 1: tension
+  N [N/m]              1000          0          0
+  M [N*m/m]               0          0          0
+  temperature 21 degC, cure 177 degC, moisture [%] cf 0.5
+  mid-plane              εx         εy        γxy   κx [1/m]   κy [1/m]  κxy [1/m]
+  mechanical      1.000e-05 -2.000e-06  0.000e+00  1.250e-01 -1.250e-01  0.000e+00
+  environmental  -3.000e-04 -3.000e-04  0.000e+00  2.500e+00 -2.500e+00  0.000e+00
+  total          -2.900e-04 -3.020e-04  0.000e+00  2.625e+00 -2.625e+00  0.000e+00
+  plies: stresses [Pa] at the faces
+  ply  angle  face        z [m]         σ1         σ2        τ12         σx         σy        τxy
+    1      0  top      0.000125  1.000e+07  2.000e+07  3.000e+07 -1.000e+07 -2.000e+07 -3.000e+07
+    1      0  bottom          0  1.200e+07  2.400e+07  3.600e+07 -1.200e+07 -2.400e+07 -3.600e+07
+    2     90  top             0  2.000e+07  4.000e+07  6.000e+07 -2.000e+07 -4.000e+07 -6.000e+07
+    2     90  bottom  -0.000125  2.200e+07  4.400e+07  6.600e+07 -2.200e+07 -4.400e+07 -6.600e+07
+  failure: strength ratio (SR) and mode of each criterion at each face
+  ply  face     max stress   max strain    Tsai-Hill      Tsai-Wu       Hashin
+    1  top            4 FT         5 FT         4 S       3.42 MT        10 MT
+    1  bottom         2 FC      none S          2 MC      12.5 MC         5 MC
+    2  top          0.8 MT         2 MT         1 MT     1.111 MT      1.25 MT
+    2  bottom         8 S          2 MT         4 S         10 S         10 S
+  modes: FT fibre tension, FC fibre compression, MT matrix tension, MC matrix compression, S shear
+  first-ply failure: λ = 0 (max stress, ply 2 top, matrix tension, by the residual stresses alone)
+  first-ply failure: λ = 2.5 (max strain, ply 2 top, matrix tension; ties: ply 2 bottom)
+  first-ply failure: λ = 1.5 (Tsai-Hill, ply 2 top, matrix tension)
+  first-ply failure: λ = 1.25 (Tsai-Wu, ply 2 top, matrix tension)
+  first-ply failure: none (Hashin: no positive load factor fails a ply)
+  last-ply failure: λ = 4.5 (max stress, total ply discount)
+    λ = 0: ply 2 (matrix tension)
+    λ = 4.5: ply 1 (fibre tension)
+  last-ply failure: λ = 2.5 (max strain, total ply discount)
+    λ = 2.5: ply 2 (matrix tension)
+  last-ply failure: λ = 4.25 (Tsai-Hill, total ply discount)
+    λ = 1.5: ply 2 (matrix tension)
+    λ = 4.25: ply 1 (shear)
+  last-ply failure: λ = 3.5 (Tsai-Wu, total ply discount)
+    λ = 1.25: ply 2 (matrix tension)
+    λ = 3.5: ply 1 (fibre tension)
+  last-ply failure: none (Hashin, total ply discount)
+)");
+}
+
+// One axis system leaves room for its stress-producing strains beside the stresses;
+// the middle face joins when asked for.
+TEST(TextSummary, OneAxisSystemShowsItsStrainsAndTheMiddleFace) {
+  const testing::WorkedCase w = testing::worked_case();
+  WriteOptions options;
+  options.axes = Axes::a12;
+  options.faces = {true, true, true};
+  const std::string text = text_of(w.document(), options);
+  EXPECT_NE(text.find("  plies: stresses [Pa] and the stress-producing strains at the faces\n"
+                      "  ply  angle  face        z [m]         σ1         σ2        τ12         ε1"
+                      "         ε2        γ12\n"
+                      "    1      0  top      0.000125  1.000e+07  2.000e+07  3.000e+07  1.000e-04"
+                      "  2.000e-04  3.000e-04\n"
+                      "    1      0  middle   6.25e-05  1.100e+07  2.200e+07  3.300e+07  1.100e-04"
+                      "  2.200e-04  3.300e-04\n"),
+            std::string::npos)
+      << text;
+  options.axes = Axes::xy;
+  EXPECT_NE(text_of(w.document(), options)
+                .find("    2     90  bottom  -0.000125 -2.200e+07 -4.400e+07 -6.600e+07 -2.200e-04"
+                      " -4.400e-04 -6.600e-04\n"),
+            std::string::npos);
+}
+
+// A core ply shows its place and faces, no stresses, and no row in the failure table.
+TEST(TextSummary, CorePlyHasNoStressesAndNoFailureRow) {
+  testing::WorkedCase w = testing::worked_case();
+  w.laminate.plies[1] = {0, 0.125e-3, -1, true};
+  w.response.plies[1].faces[0].failure.reset();
+  w.response.plies[1].faces[2].failure.reset();
+  const std::string text = text_of(w.document());
+  EXPECT_NE(text.find("    2   core       0.000125                          0      -0.000125\n"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("    2   core  top             0\n    2   core  bottom  -0.000125\n"),
+            std::string::npos) << text;
+  EXPECT_EQ(text.find("    2  top  "), std::string::npos) << text;
+}
+
+// Long titles, names, layups and tie lists wrap; nothing passes column 100.
+TEST(TextSummary, EveryLineFitsOneHundredColumns) {
+  testing::WorkedCase w = testing::worked_case();
+  w.laminate.materials[0].name = "a carbon epoxy with a long name";
+  w.load.name = std::string(60, 'x') + " and then a long tail of words about the load case";
+  for (int t = 0; t < 40; ++t)
+    w.response.first_ply[1].ties.push_back({t + 3, mech::Face::bottom});
+  for (int p = 0; p < 60; ++p) w.response.last_ply->at(0).steps[1].plies.push_back(p + 3);
+  Document doc = w.document();
+  doc.title = std::string(40, 't') + " " + std::string(70, 'u') + " " + std::string(30, 'v');
+  doc.layup = "[" + std::string(30, '0') + "/±45/" + std::string(90, '9') + "/0/90/45/-45]s";
+  for (const std::string& line : lines_of(text_of(doc))) {
+    EXPECT_LE(display_width(line), 100) << line;
+    EXPECT_TRUE(line.empty() || line.back() != ' ') << "trailing blank: " << line;
+  }
+}
+
+}  // namespace
+}  // namespace torvisk::results

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs one end-to-end case of the command line and compares its output.
+#
+#   run_cli_case.sh PROGRAM CASE_DIR
+#
+# CASE_DIR holds:
+#   args       the arguments, one a line (the program's name not included)
+#   stdin      fed to standard input (absent: empty)
+#   setup/     files copied into the empty working directory before the run
+#   stdout     the exact expected standard output, or
+#   stdout.jq  a jq program run on the standard output (slurped: an array of
+#              every JSON value written) that must print true, or
+#   stdout.raw.jq  the same on the standard output as one string (CSV, SVG)
+#   stderr     the exact expected standard error (absent: must be empty)
+#   status     the expected exit status (absent: 0)
+#   expect/    files that must exist afterwards with exactly these bytes
+set -u
+program=$1 case_dir=$(cd "$2" && pwd)
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+work=$scratch/work
+mkdir "$work"
+[ -d "$case_dir/setup" ] && cp -R "$case_dir/setup/." "$work/"
+args=()
+while IFS= read -r line || [ -n "$line" ]; do args+=("$line"); done <"$case_dir/args"
+input=/dev/null
+[ -f "$case_dir/stdin" ] && input=$case_dir/stdin
+
+(cd "$work" && exec "$program" "${args[@]}" <"$input" >"$scratch/stdout" 2>"$scratch/stderr")
+status=$?
+
+failed=0
+show() {  # show EXPECTED ACTUAL LABEL
+  echo "--- $3 differs (expected, then actual)"
+  diff "$1" "$2" | head -40
+  failed=1
+}
+expected_status=0
+[ -f "$case_dir/status" ] && expected_status=$(cat "$case_dir/status")
+if [ "$status" != "$expected_status" ]; then
+  echo "--- exit status $status, expected $expected_status"
+  failed=1
+fi
+if [ -f "$case_dir/stdout.jq" ] || [ -f "$case_dir/stdout.raw.jq" ]; then
+  if [ -f "$case_dir/stdout.jq" ]; then
+    verdict=$(jq -s -f "$case_dir/stdout.jq" "$scratch/stdout" 2>&1)
+  else
+    verdict=$(jq -R -s -f "$case_dir/stdout.raw.jq" "$scratch/stdout" 2>&1)
+  fi
+  if [ "$verdict" != "true" ]; then
+    echo "--- stdout.jq says: $verdict"
+    failed=1
+  fi
+else
+  expected_stdout=/dev/null
+  [ -f "$case_dir/stdout" ] && expected_stdout=$case_dir/stdout
+  cmp -s "$expected_stdout" "$scratch/stdout" || show "$expected_stdout" "$scratch/stdout" stdout
+fi
+expected_stderr=/dev/null
+[ -f "$case_dir/stderr" ] && expected_stderr=$case_dir/stderr
+cmp -s "$expected_stderr" "$scratch/stderr" || show "$expected_stderr" "$scratch/stderr" stderr
+if [ -d "$case_dir/expect" ]; then
+  while IFS= read -r -d '' f; do
+    rel=${f#"$case_dir/expect/"}
+    if [ ! -f "$work/$rel" ]; then
+      echo "--- expected file $rel was not written"; failed=1
+    else
+      cmp -s "$f" "$work/$rel" || show "$f" "$work/$rel" "file $rel"
+    fi
+  done < <(find "$case_dir/expect" -type f -print0)
+fi
+if [ $failed -ne 0 ]; then
+  echo "=== command: torvisk ${args[*]}"
+  echo "=== actual stdout:"; head -60 "$scratch/stdout"
+  echo "=== actual stderr:"; cat "$scratch/stderr"
+fi
+exit $failed
