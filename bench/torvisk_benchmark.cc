@@ -4,6 +4,7 @@
 // package libbenchmark-dev), run build/bench/torvisk_benchmark.
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <memory>
 
 #include "analysis/analysis.h"
@@ -58,6 +59,43 @@ void BM_FormatE12_4(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FormatE12_4);
+
+// The form the record layer uses: the field written into the record's own buffer.
+void BM_FormatE12_4IntoBuffer(benchmark::State& state) {
+  float v = 0.15625f;
+  char field[12];
+  for (auto _ : state) {
+    format_e(field, v, 12, 4);
+    benchmark::DoNotOptimize(field);
+    v = v * 1.37f + 1.0f;
+    if (v > 1e30f) v = 0.15625f;
+  }
+}
+BENCHMARK(BM_FormatE12_4IntoBuffer);
+
+// Values as a report has them: stiffnesses, strains and stresses of both signs.
+void BM_FormatE12_4ReportValues(benchmark::State& state) {
+  const float values[] = {1.38e11f, 9.0e9f, -2.75e-4f, 3.1e-6f, 4.25e7f, -1.2e8f, 0.0f, 6.5e-3f};
+  char field[12];
+  std::size_t k = 0;
+  for (auto _ : state) {
+    format_e(field, values[k++ % std::size(values)], 12, 4);
+    benchmark::DoNotOptimize(field);
+  }
+}
+BENCHMARK(BM_FormatE12_4ReportValues);
+
+void BM_FormatF7_2IntoBuffer(benchmark::State& state) {
+  float v = -180.0f;
+  char field[7];
+  for (auto _ : state) {
+    format_f(field, v, 7, 2);
+    benchmark::DoNotOptimize(field);
+    v += 0.37f;
+    if (v > 180.0f) v = -180.0f;
+  }
+}
+BENCHMARK(BM_FormatF7_2IntoBuffer);
 
 void BM_ReadG20_10(benchmark::State& state) {
   float v = 0;

@@ -249,7 +249,7 @@ TEST_F(Agreement, RandomLaminatesTypedIntoTheSession) {
     try {
       const Procedure here("_MAIN");
       MAIN(*state);
-    } catch (const ProgramStop&) {
+      finish();
     } catch (const RecordError& error) {
       close_all();
       FAIL() << "trial " << trial << " (" << typed.description << "): the session failed\n" << fatal_report(error);

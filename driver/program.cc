@@ -28,34 +28,34 @@ void INTRO(const AnalysisState&) {
   write(console, "(A54)", {" ** restrict units to mks or in-lbs (but not both!).**"});
 }
 
-void KEEPON(AnalysisState& s) {
+bool KEEPON(AnalysisState& s) {
   const Procedure here("KEEPON");
   write(console, "(/,A34)", {" Do you wish to continue? (Y or N)"});
   read(console, "(A1)", {&s.ANSMORE});
-  if (is_no(s, s.ANSMORE)) stop();
+  return !is_no(s, s.ANSMORE);
 }
 
 void MAIN(AnalysisState& s) {
   INTRO(s);
-  KEEPON(s);
+  if (!KEEPON(s)) return;
   // Laminate definition, once per run.
   LAMQUIZ(s);
   LAMREAD(s);
   VERILAM(s);
   LAMWRIT(s);
-  KEEPON(s);
+  if (!KEEPON(s)) return;
   for (;;) {
     // A load case: loading, analysis and report on the unchanged laminate.
     LODQUIZ(s);
     LODREAD(s);
     VERILOD(s);
     LODWRIT(s);
-    KEEPON(s);
+    if (!KEEPON(s)) return;
     analyse_load_case(s);
     OUTPUT(s);
     write(console, "(/,/,/,A51,/)", {" Do you wish to consider additional load cases?"});
     read(console, "(A1)", {&s.ANSMORE});
-    if (is_no(s, s.ANSMORE)) stop();
+    if (is_no(s, s.ANSMORE)) return;
   }
 }
 
@@ -68,7 +68,9 @@ int run_session() {
   try {
     const Procedure here("_MAIN");
     MAIN(*state);
-  } catch (const ProgramStop&) {
+    // The normal end is a return: a first exception would cost the run more
+    // than the rest of its end.
+    finish();
     return 0;
   } catch (const RecordError& error) {
     close_all();

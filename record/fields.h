@@ -38,6 +38,11 @@ std::string format_i(int value, int w);
 std::string format_f(float value, int w, int d);
 /// Ew.d, the mantissa 0.d...d and a two-digit exponent.
 std::string format_e(float value, int w, int d);
+/// The same fields written to out[0, w) (nothing for w <= 0) without an
+/// allocation, for the record layer; each returns the columns written.
+int format_i(char* out, int value, int w);
+int format_f(char* out, float value, int w, int d);
+int format_e(char* out, float value, int w, int d);
 
 /// The outcome of converting one numeric input field: accepted, a character
 /// the field does not accept, or a value beyond range (an overflowing real; one

@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <new>
 #include <random>
@@ -176,12 +178,89 @@ struct Console {
   bool line_advanced = true;
   long records_written = 0;  // STDOUT records since program start
   int last_length = 0;
-  int boxes_as_unicode = -1;  // unknown until the first real write
+  int stdout_is_terminal = -1;  // unknown until the first real write
+  int boxes_as_unicode = -1;
 };
+
+// Console output held back while standard output is not a terminal (a pipe,
+// a file): a scripted session then writes its screens in a few large writes,
+// not one per statement. The bytes live outside the heap, where a signal
+// handler may still write them out. Each held statement keeps what a refusal
+// of its bytes would report, so a refused write still names its statement.
+struct HeldStatement {
+  std::size_t end;  // where its bytes end in the held output
+  long record;
+  int position;
+  int depth;  // procedures running, innermost first in chain
+  const char* chain[8];
+};
+
+// Without member initialisers: the one object is zeroed with the program's
+// static storage, so no static initialiser runs for it.
+struct HeldConsole {
+  char bytes[1 << 15];
+  volatile sig_atomic_t length;
+  HeldStatement statements[128];
+  int count;
+};
+
+HeldConsole held;
 
 Console& the_console() {
   static Console console;
   return console;
+}
+
+// Handled signals are kept waiting while held output goes out, so a handler
+// never writes the same bytes a second time.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&handled, signal);
+    sigprocmask(SIG_BLOCK, &handled, &previous_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Writes out the held console output. A refusal is reported as the statement
+// whose bytes were refused would have reported it, with its call chain.
+void send_held_console() {
+  if (held.length == 0) return;
+  std::size_t sent = 0;
+  bool refused = false;
+  {
+    const SignalsHeld quiet;
+    const std::size_t length = std::size_t(held.length);
+    sent = write_all(1, std::string_view(held.bytes, length));
+    refused = sent < length;
+    held.length = 0;
+  }
+  const int count = held.count;
+  held.count = 0;
+  if (!refused) return;
+  const HeldStatement* s = held.statements;
+  while (s + 1 < held.statements + count && s->end <= sent) ++s;
+  RecordError error;
+  error.kind = RecordError::write_refused;
+  error.file = "STDOUT";
+  error.is_console = true;
+  error.record = s->record;
+  error.position = s->position;
+  error.chain.assign(s->chain, s->chain + s->depth);
+  throw error;
+}
+
+// True when standard input has bytes (or its end) to give without waiting.
+bool input_ready() {
+  pollfd input{0, POLLIN, 0};
+  return ::poll(&input, 1, 0) != 0;
 }
 
 // The next typed line, without its LF and a CR just before it, cut to the
@@ -195,6 +274,8 @@ bool next_line(std::string* line) {
     if (c.next == c.typed.size()) {
       c.typed.clear();
       c.next = 0;
+      // Held output goes out before a read that would wait for the user.
+      if (!c.strings && !c.input_ended && held.length > 0 && !input_ready()) send_held_console();
       if (c.strings || c.input_ended || read_more(0, &c.typed) != Got::more) {
         c.input_ended = true;
         break;
@@ -223,17 +304,54 @@ std::string console_record() {
   return line;
 }
 
-// Sends what the statement wrote; the screen is up to date before any read.
+// Adds the statement's bytes to the held output, when they fit beside it.
+bool hold(std::string_view bytes, long record, int position) {
+  const auto& running = procedures();
+  if (std::size_t(held.length) + bytes.size() > sizeof held.bytes ||
+      held.count == int(std::size(held.statements)) ||
+      running.size() > std::size(held.statements[0].chain))
+    return false;
+  HeldStatement& s = held.statements[held.count++];
+  s.end = std::size_t(held.length) + bytes.size();
+  s.record = record;
+  s.position = position;
+  s.depth = int(running.size());
+  std::copy(running.rbegin(), running.rend(), s.chain);
+  std::memcpy(held.bytes + held.length, bytes.data(), bytes.size());
+  // The bytes are in place before the handler may count them.
+  std::atomic_signal_fence(std::memory_order_release);
+  held.length = sig_atomic_t(s.end);
+  return true;
+}
+
+// Ends a statement's output: on a terminal it is written at once, so what the
+// user sees never lags; elsewhere it is held until a read would wait, a pause,
+// the end of the run, the fatal report or a signal.
 void flush_console() {
   Console& c = the_console();
   if (c.pending.empty()) return;
-  std::string bytes;
-  bytes.swap(c.pending);
   if (c.strings) {
-    c.captured += bytes;
+    c.captured += c.pending;
+    c.pending.clear();
     return;
   }
-  if (c.boxes_as_unicode < 0) c.boxes_as_unicode = ::isatty(1) && locale_is_utf8();
+  if (c.stdout_is_terminal < 0) {
+    c.stdout_is_terminal = ::isatty(1);
+    c.boxes_as_unicode = c.stdout_is_terminal && locale_is_utf8();
+  }
+  if (!c.stdout_is_terminal) {
+    if (hold(c.pending, c.records_written, c.last_length)) {
+      c.pending.clear();
+      return;
+    }
+    send_held_console();
+    if (hold(c.pending, c.records_written, c.last_length)) {
+      c.pending.clear();
+      return;
+    }
+  }
+  std::string bytes;
+  bytes.swap(c.pending);
   if (c.boxes_as_unicode) bytes = with_unicode_boxes(bytes);
   if (write_all(1, bytes) < bytes.size())
     throw error_on(RecordError::write_refused, "STDOUT", true, c.records_written, c.last_length);
@@ -633,30 +751,37 @@ void run_format(const FormatList& list, std::size_t item_count, Data data, Skip 
   }
 }
 
-// The characters of an item written under A: a text constant is blank-padded
-// (or cut) to its declared length, which is the A width unless it says otherwise.
-std::string item_characters(const Item& item, int width) {
+// The A field of an item, in `buffer`. A text constant is blank-padded (or
+// cut) to its declared length L, which is the A width unless it says
+// otherwise; then w > L right-aligns the item and w <= L keeps its first w
+// characters.
+void a_field(const Item& item, int width, std::string& buffer) {
+  std::string_view chars;  // the item's characters, blank-padded to length
+  int length = 0;
+  char one = 0;
   switch (item.kind()) {
     case Item::Kind::text: {
       const std::string_view text = item.text();
-      const int length =
-          item.length() >= 0 ? item.length() : width > 0 ? width : int(text.size());
-      std::string chars(text.substr(0, std::min(text.size(), std::size_t(length))));
-      chars.resize(std::size_t(length), ' ');
-      return chars;
+      length = item.length() >= 0 ? item.length() : width > 0 ? width : int(text.size());
+      chars = text.substr(0, std::min(text.size(), std::size_t(length)));
+      break;
     }
-    case Item::Kind::chars: return std::string(item.chars(), std::size_t(item.length()));
-    case Item::Kind::char_value: return std::string(1, item.char_value());
+    case Item::Kind::chars:
+      length = item.length();
+      chars = std::string_view(item.chars(), std::size_t(length));
+      break;
+    case Item::Kind::char_value:
+      one = item.char_value();
+      length = 1;
+      chars = std::string_view(&one, 1);
+      break;
     default: record_io_misuse("A with a numeric item");
   }
-}
-
-// w > L right-aligns the item; w <= L keeps its first w characters.
-std::string format_a(const std::string& chars, int width) {
-  const int length = int(chars.size());
-  if (width == 0 || width == length) return chars;
-  if (width > length) return std::string(std::size_t(width - length), ' ') + chars;
-  return chars.substr(0, std::size_t(width));
+  const int w = width == 0 ? length : width;
+  const std::size_t shown = std::size_t(std::min(w, length));
+  buffer.assign(std::size_t(std::max(w - length, 0)), ' ');
+  buffer.append(chars.substr(0, std::min(chars.size(), shown)));
+  buffer.append(shown - std::min(chars.size(), shown), ' ');
 }
 
 int integer_item(const Item& item) {
@@ -671,14 +796,26 @@ float real_item(const Item& item) {
   record_io_misuse("F or E with a non-real item");
 }
 
-std::string output_field(const Descriptor& d, const Item& item) {
+// A numeric output field, written to out[0, w).
+void numeric_field(const Descriptor& d, const Item& item, char* out) {
   switch (d.kind) {
-    case Descriptor::A: return format_a(item_characters(item, d.width), d.width);
-    case Descriptor::I: return format_i(integer_item(item), d.width);
-    case Descriptor::F: return format_f(real_item(item), d.width, d.decimals);
-    case Descriptor::E: return format_e(real_item(item), d.width, d.decimals);
+    case Descriptor::I: format_i(out, integer_item(item), d.width); break;
+    case Descriptor::F: format_f(out, real_item(item), d.width, d.decimals); break;
+    case Descriptor::E: format_e(out, real_item(item), d.width, d.decimals); break;
     default: record_io_misuse("G is for input only");
   }
+}
+
+// One output field, in `buffer`: kept across a statement's fields, so a
+// field is formatted without an allocation.
+std::string_view output_field(const Descriptor& d, const Item& item, std::string& buffer) {
+  if (d.kind == Descriptor::A) {
+    a_field(item, d.width, buffer);
+    return buffer;
+  }
+  buffer.resize(std::size_t(std::max(d.width, 0)));
+  numeric_field(d, item, buffer.data());
+  return buffer;
 }
 
 // The records of one write statement, each handed to `emit` as it ends;
@@ -687,15 +824,27 @@ template <class Emit, class Check>
 void write_records(std::string_view format, std::initializer_list<Item> items, Emit emit,
                    Check check) {
   const FormatList& list = cached_format(format);
-  std::string record;
+  // Kept from statement to statement: a record costs no allocation.
+  static std::string record, buffer;
+  record.clear();
   std::size_t column = 0;  // where the next field goes, counted from 0
   run_format(
       list, items.size(),
       [&](const Descriptor& d, std::size_t k) {
-        const std::string field = output_field(d, *(items.begin() + k));
-        check(d, field, column + field.size());
+        const Item& item = *(items.begin() + k);
         // Columns skipped by nX become blanks only once something follows them.
         if (record.size() < column) record.resize(column, ' ');
+        if (d.kind != Descriptor::A && record.size() == column) {
+          // At the record's end, as numeric fields nearly always are: in place.
+          const std::size_t width = std::size_t(std::max(d.width, 0));
+          record.resize(column + width);
+          numeric_field(d, item, record.data() + column);
+          check(d, std::string_view(record).substr(column), column + width);
+          column += width;
+          return;
+        }
+        const std::string_view field = output_field(d, item, buffer);
+        check(d, field, column + field.size());
         record.replace(column, std::min(field.size(), record.size() - column), field);
         column += field.size();
       },
@@ -774,9 +923,9 @@ namespace {
 
 // A number its field can only show as asterisks: saved so, it could never be
 // read back.
-bool shown_as_asterisks(const Descriptor& d, const std::string& field) {
+bool shown_as_asterisks(const Descriptor& d, std::string_view field) {
   return (d.kind == Descriptor::I || d.kind == Descriptor::F || d.kind == Descriptor::E) &&
-         !field.empty() && field.find_first_not_of('*') == std::string::npos;
+         !field.empty() && field.find_first_not_of('*') == std::string_view::npos;
 }
 
 // An allocation refused inside a statement ends the run with the fatal report
@@ -791,14 +940,14 @@ RecordError no_memory(Unit unit) {
 
 void write_statement(Unit unit, std::string_view format, std::initializer_list<Item> items) {
   if (unit == console) {
-    write_records(format, items, show_record, [](const Descriptor&, const std::string&, std::size_t) {});
+    write_records(format, items, show_record, [](const Descriptor&, std::string_view, std::size_t) {});
     flush_console();
     return;
   }
   begin_writing();
   const bool data = the_file().contents == Contents::data;
   write_records(format, items, file_write_record,
-                [data](const Descriptor& d, const std::string& field, std::size_t end) {
+                [data](const Descriptor& d, std::string_view field, std::size_t end) {
                   if (data && shown_as_asterisks(d, field))
                     throw file_error(RecordError::out_of_range, the_file().records + 1, int(end));
                 });
@@ -897,20 +1046,28 @@ void close() {
 }
 
 
-void close_all() { disconnect(); }
+void close_all() {
+  disconnect();
+  try {
+    send_held_console();
+  } catch (const RecordError&) {
+    // Nothing more can be shown; the report about to be written tells why.
+  }
+}
 
 void pause() {
   Console& c = the_console();
   if (!c.line_advanced) c.pending += "\r\n";
   c.pending += "\n\rPress Enter to Continue.";
   flush_console();
+  send_held_console();
   c.line_advanced = true;
   console_record();  // whatever is typed before Enter is ignored
 }
 
-void stop() {
+void finish() {
   close();
-  throw ProgramStop{};
+  send_held_console();
 }
 
 Procedure::Procedure(const char* name) { procedures().push_back(name); }
@@ -961,6 +1118,13 @@ bool terminal_shows_interrupt() {
          (input.c_lflag & ISIG) && (input.c_lflag & ECHO) && (input.c_lflag & ECHOCTL);
 }
 
+// The console output still held, for a signal handler.
+void write_held_from_handler() {
+  const std::size_t length = std::size_t(held.length);
+  std::atomic_signal_fence(std::memory_order_acquire);
+  write_all(1, std::string_view(held.bytes, length));  // write and poll only
+}
+
 // Closes the open file and removes the temporary file and an unfinished save.
 void remove_files_of_the_run() {
   const int fd = interrupt_fd;
@@ -970,6 +1134,7 @@ void remove_files_of_the_run() {
 }
 
 extern "C" void on_interrupt(int) {
+  write_held_from_handler();
   if (!terminal_shows_interrupt()) {
     const ssize_t shown = ::write(1, "^C", 2);
     (void)shown;
@@ -981,6 +1146,7 @@ extern "C" void on_interrupt(int) {
 // The run ends by the signal itself, as its sender (a shell, a service
 // manager) expects: the default action is restored and the signal let in.
 extern "C" void on_termination(int number) {
+  write_held_from_handler();
   remove_files_of_the_run();
   struct sigaction default_action;
   std::memset(&default_action, 0, sizeof default_action);

@@ -109,8 +109,9 @@ void open(const std::array<char, 12>& name, Contents contents = Contents::report
 void close();
 /// The page pause: "Press Enter to Continue." and one line read and discarded.
 void pause();
-/// The program stop: closes the file unit and ends the run (exit status 0).
-[[noreturn]] void stop();
+/// The normal end of the run: closes the file unit and writes out the console
+/// output held back; a refused write throws as its statement would have.
+void finish();
 
 /// Names the running procedure for the fatal error report's call chain while
 /// it is alive: `const Procedure here("RDMELD");`.
@@ -148,17 +149,16 @@ struct RecordError {
   std::vector<std::string> chain;  // running procedure first, _MAIN last
 };
 
-/// Thrown by stop(): the normal end of the run.
-struct ProgramStop {};
-
 /// The fatal error report, exactly as written to standard error.
 std::string fatal_report(const RecordError& error);
 
-/// Closes the file unit (removing a temporary file) without reporting anything;
-/// used by the driver before it writes the fatal report.
+/// Closes the file unit (removing a temporary file) and writes out the console
+/// output held back, without reporting anything; used by the driver before it
+/// writes the fatal report.
 void close_all();
 
-/// The signals that end a run: Ctrl-C (SIGINT) shows ^C, closes the open file,
+/// The signals that end a run, each first writing out the console output held
+/// back: Ctrl-C (SIGINT) shows ^C, closes the open file,
 /// removes the temporary file and an unfinished save and ends with exit status
 /// 1; SIGTERM, SIGHUP and SIGQUIT clean up the same way, then end the run by
 /// that signal. A signal ignored when the program started stays ignored.

@@ -770,31 +770,168 @@ TEST_F(RecordFiles, RefusedWriteIsReportedAtCloseForItsRecord) {
             " File=/dev/full, Unit=10, Record=1, Position=3\r\n");
 }
 
-// The console on a device that refuses: standard output is /dev/full.
-TEST(ConsoleErrors, RefusedConsoleWrite) {
+// The console on a device that refuses: standard output is /dev/full, not a
+// terminal, so the output is held back; the refusal comes when it goes out at
+// the end of the run, and names the statement whose bytes were refused.
+TEST(ConsoleErrors, RefusedConsoleWriteNamesItsStatement) {
   std::fflush(stdout);
   const int saved = dup(1);
   const int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
   dup2(full, 1);
   use_process_console();
-  bool refused = false;
-  RecordError caught;
-  try {
-    write(console, "(A5)", {" abcd"});
-  } catch (const RecordError& error) {
-    refused = true;
-    caught = error;
-  }
+  const RecordError caught = error_of([] {
+    {
+      const Procedure here("SHOWLAM");
+      write(console, "(A5)", {" abcd"});
+    }
+    write(console, "(A3)", {" ef"});
+    finish();
+  });
   dup2(saved, 1);
   ::close(saved);
   ::close(full);
-  ASSERT_TRUE(refused);
+  use_process_console();
   EXPECT_EQ(caught.kind, RecordError::write_refused);
   EXPECT_EQ(caught.file, "STDOUT");
   EXPECT_TRUE(caught.is_console);
   EXPECT_EQ(caught.record, 1);
   EXPECT_EQ(caught.position, 5);
+  EXPECT_EQ(caught.chain, std::vector<string>{"SHOWLAM"});
+}
+
+// ---------------------------------------------------------------------------
+// Console output held while standard output is not a terminal
+
+// What a pipe's reading end holds now, waiting at most `wait_ms` for a first byte.
+string pipe_bytes(int fd, int wait_ms) {
+  string bytes;
+  for (int wait = wait_ms;; wait = 0) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, wait) <= 0) return bytes;
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return bytes;
+    bytes.append(buffer, std::size_t(n));
+  }
+}
+
+// Standard input and output replaced by pipes for one test, in this process.
+class PipedConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::fflush(stdout);
+    ASSERT_EQ(pipe(typed_), 0);
+    ASSERT_EQ(pipe(shown_), 0);
+    saved_in_ = dup(0);
+    saved_out_ = dup(1);
+    dup2(typed_[0], 0);
+    dup2(shown_[1], 1);
+    use_process_console();
+  }
+  void TearDown() override {
+    close_all();
+    dup2(saved_in_, 0);
+    dup2(saved_out_, 1);
+    for (int fd : {saved_in_, saved_out_, typed_[0], typed_[1], shown_[0], shown_[1]})
+      ::close(fd);
+    use_process_console();
+  }
+  void type(const string& lines) {
+    ASSERT_EQ(::write(typed_[1], lines.data(), lines.size()), ssize_t(lines.size()));
+  }
+  string shown() { return pipe_bytes(shown_[0], 0); }
+  int typed_[2], shown_[2], saved_in_ = -1, saved_out_ = -1;
+};
+
+// Answers already typed: reading them does not wait, so nothing goes out
+// until the pause, which shows its prompt and what came before it.
+TEST_F(PipedConsole, HeldWhileTheAnswersAreAlreadyThere) {
+  type("y\n\n");
+  char answer = 0;
+  write(console, "(A4)", {" one"});
+  read(console, "(A1)", {&answer});
+  write(console, "(A4)", {" two"});
+  EXPECT_EQ(shown(), "");
+  pause();
+  EXPECT_EQ(shown(), "\r\none\r\ntwo\r\n\n\rPress Enter to Continue.");
+  write(console, "(A6)", {" three"});
+  EXPECT_EQ(shown(), "");
+  finish();
+  EXPECT_EQ(shown(), "\r\nthree");
+}
+
+// A read that has to wait for the next answer first shows the question: the
+// session runs in a child whose standard input is a pipe typed into only
+// once the question has been seen.
+TEST(ConsoleOutput, ShownBeforeAReadThatWouldWait) {
+  int typed[2], shown[2];
+  ASSERT_EQ(pipe(typed), 0);
+  ASSERT_EQ(pipe(shown), 0);
+  std::fflush(stdout);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(typed[0], 0);
+    dup2(shown[1], 1);
+    ::close(typed[1]);
+    ::close(shown[0]);
+    use_process_console();
+    char answer = 0;
+    write(console, "(A9)", {" question"});
+    read(console, "(A1)", {&answer});
+    write(console, "(A1,A1)", {" ", answer});
+    finish();
+    _exit(0);
+  }
+  ::close(typed[0]);
+  ::close(shown[1]);
+  EXPECT_EQ(pipe_bytes(shown[0], 10000), "\r\nquestion");
+  ASSERT_EQ(::write(typed[1], "y\n", 2), 2);
+  EXPECT_EQ(pipe_bytes(shown[0], 10000), "\r\ny");
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(typed[1]);
+  ::close(shown[0]);
+}
+
+// A signal that ends the run still shows the held output: an interrupt
+// before its ^C (exit status 1), a termination or hang-up before the signal
+// ends the run as it would have.
+TEST(ConsoleOutput, HeldOutputIsShownWhenASignalEndsTheRun) {
+  struct Case {
+    int signal;
+    const char* shown;
+  };
+  for (const Case& c : {Case{SIGINT, "\r\none^C"}, Case{SIGTERM, "\r\none"},
+                        Case{SIGHUP, "\r\none"}}) {
+    SCOPED_TRACE(c.signal);
+    int shown[2];
+    ASSERT_EQ(pipe(shown), 0);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(shown[1], 1);
+      ::close(shown[0]);
+      use_process_console();
+      install_interrupt_handler();
+      write(console, "(A4)", {" one"});
+      raise(c.signal);
+      _exit(0);
+    }
+    ::close(shown[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(pipe_bytes(shown[0], 1000), c.shown);
+    ::close(shown[0]);
+    if (c.signal == SIGINT) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    }
+  }
 }
 
 // A keyboard interrupt shows ^C, removes the temporary file and exits with 1.
@@ -1013,10 +1150,10 @@ TEST(ConsoleErrors, RefusedAllocationIsTheFatalReport) {
             "\r\nInsufficient memory,\r\n File=STDIN, Unit=*, Record=1, Position=0\r\n");
 }
 
-TEST_F(RecordFiles, StopClosesTheFile) {
+TEST_F(RecordFiles, FinishClosesTheFile) {
   open(name12(""));
   EXPECT_EQ(files_in_dir(), 1u);
-  EXPECT_THROW(stop(), ProgramStop);
+  finish();
   EXPECT_EQ(files_in_dir(), 0u);
 }
 

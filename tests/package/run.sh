@@ -30,9 +30,15 @@ for f in usr/bin/torvisk usr/share/torvisk/MATLDATA.MKS usr/share/torvisk/MATLDA
 done
 [ -x "$root/usr/bin/torvisk" ] || fail "usr/bin/torvisk is not executable"
 
-# The dependencies come from the program's own libraries.
+# The dependencies come from the program's own libraries: libstdc++6 only
+# when the C++ runtime is linked dynamically (TORVISK_STATIC_RUNTIME=OFF, as a
+# distribution builds its package).
 depends=$(dpkg-deb --field "$deb" Depends)
-for lib in libc6 libstdc++6; do
+needed=libc6
+if objdump -p "$root/usr/bin/torvisk" | grep -q 'NEEDED.*libstdc++'; then
+  needed="$needed libstdc++6"
+fi
+for lib in $needed; do
   case ", $depends," in *", $lib "*|*", $lib,"*) ;; *) fail "Depends lacks $lib: $depends" ;; esac
 done
 [ "$(dpkg-deb --field "$deb" Section)" = science ] || fail "Section is not science"
