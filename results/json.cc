@@ -5,10 +5,15 @@
 // The layout is written once, as a stream of text: the filter writes a line per
 // case at the speed of formatting numbers, without building a tree of values
 // first (which costs ten times the writing); to_json parses that same text.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "results/format.h"
+#include "results/number.h"
 #include "results/results.h"
 
 namespace torvisk::results {
@@ -16,61 +21,74 @@ namespace {
 
 using mech::Vec3;
 
+// Storage for text, grown ahead of each piece and never cleared: the filter
+// keeps one per thread, so a line costs no allocation once the first is written.
+struct TextBuffer {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  void grow(size_t at_least) {
+    const size_t bigger = std::max(2 * size, at_least + (size_t(1) << 16));
+    auto more = std::make_unique_for_overwrite<char[]>(bigger);
+    if (size) std::memcpy(more.get(), data.get(), size);
+    data = std::move(more);
+    size = bigger;
+  }
+};
+
 // Appends JSON text, putting in the commas between members and elements.
 class JsonText {
  public:
-  explicit JsonText(std::string& out) : out_(out) {}
+  explicit JsonText(TextBuffer& out) : out_(out) {}
+  std::string_view text() const { return {out_.data.get(), used_}; }
+  void newline() { room(1); put('\n'); }
 
-  JsonText& begin_object() { separate(); out_ += '{'; first_ = true; return *this; }
-  JsonText& end_object() { out_ += '}'; first_ = false; return *this; }
-  JsonText& begin_array() { separate(); out_ += '['; first_ = true; return *this; }
-  JsonText& end_array() { out_ += ']'; first_ = false; return *this; }
+  JsonText& begin_object() { separate(); put('{'); first_ = true; return *this; }
+  JsonText& end_object() { room(1); put('}'); first_ = false; return *this; }
+  JsonText& begin_array() { separate(); put('['); first_ = true; return *this; }
+  JsonText& end_array() { room(1); put(']'); first_ = false; return *this; }
 
+  // A key written in the code: no character in it needs escaping.
+  template <size_t N>
+  JsonText& key(const char (&name)[N]) {
+    separate(N + 2);
+    char* p = at();
+    p[0] = '"';
+    std::memcpy(p + 1, name, N - 1);
+    p[N] = '"';
+    p[N + 1] = ':';
+    used_ += N + 2;
+    after_key_ = true;
+    return *this;
+  }
   JsonText& key(std::string_view name) {
     separate();
     quoted(name);
-    out_ += ':';
+    room(1);
+    put(':');
     after_key_ = true;
     return *this;
   }
 
   JsonText& number(double value) {
-    separate();
-    if (!std::isfinite(value)) {
-      out_ += "null";
-      return *this;
-    }
-    char buffer[32];
-    char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    const std::string_view text(buffer, end - buffer);
-    out_ += text;
-    // A double stays a double when read back: 1000 is written 1000.0.
-    if (text.find_first_of(".e") == std::string_view::npos) out_ += ".0";
+    separate(kNumberChars);
+    used_ = write_json_number(at(), value) - out_.data.get();
     return *this;
   }
   JsonText& number(const std::optional<double>& value) {
     return value ? number(*value) : null();
   }
   JsonText& integer(long long value) {
-    separate();
-    out_ += std::to_string(value);
+    separate(24);
+    used_ = std::to_chars(at(), at() + 24, value).ptr - out_.data.get();
     return *this;
   }
-  JsonText& boolean(bool value) {
-    separate();
-    out_ += value ? "true" : "false";
-    return *this;
-  }
+  JsonText& boolean(bool value) { return value ? raw("true") : raw("false"); }
   JsonText& string(std::string_view text) {
     separate();
     quoted(text);
     return *this;
   }
-  JsonText& null() {
-    separate();
-    out_ += "null";
-    return *this;
-  }
+  JsonText& null() { return raw("null"); }
   JsonText& vector(const Vec3& v) {
     begin_array();
     for (int i = 0; i < 3; ++i) number(v[i]);
@@ -83,37 +101,65 @@ class JsonText {
   }
 
  private:
-  void separate() {
+  template <size_t N>
+  JsonText& raw(const char (&text)[N]) {
+    separate(N - 1);
+    std::memcpy(at(), text, N - 1);
+    used_ += N - 1;
+    return *this;
+  }
+  // The comma before a member or element, and room for `chars` more after it.
+  void separate(size_t chars = 1) {
+    room(chars + 1);
     if (after_key_) {
       after_key_ = false;
     } else if (!first_) {
-      out_ += ',';
+      put(',');
     }
     first_ = false;
   }
+  void room(size_t chars) {
+    if (used_ + chars > out_.size) out_.grow(used_ + chars);
+  }
+  char* at() { return out_.data.get() + used_; }
+  void put(char c) { out_.data[used_++] = c; }
+
   void quoted(std::string_view text) {
-    out_ += '"';
-    for (char c : text) {
+    // Six characters at most for each one (a control character as \u00XX), and the quotes.
+    room(6 * text.size() + 2);
+    put('"');
+    size_t plain = 0;
+    while (plain < text.size() && text[plain] != '"' && text[plain] != '\\' &&
+           static_cast<unsigned char>(text[plain]) >= 0x20)
+      ++plain;
+    std::memcpy(at(), text.data(), plain);
+    used_ += plain;
+    for (char c : text.substr(plain)) {
       switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\t': out_ += "\\t"; break;
-        case '\r': out_ += "\\r"; break;
+        case '"': append("\\\""); break;
+        case '\\': append("\\\\"); break;
+        case '\n': append("\\n"); break;
+        case '\t': append("\\t"); break;
+        case '\r': append("\\r"); break;
         default:
           if (static_cast<unsigned char>(c) < 0x20) {
             char buffer[8];
             std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-            out_ += buffer;
+            append(buffer);
           } else {
-            out_ += c;
+            put(c);
           }
       }
     }
-    out_ += '"';
+    put('"');
+  }
+  void append(std::string_view text) {
+    std::memcpy(at(), text.data(), text.size());
+    used_ += text.size();
   }
 
-  std::string& out_;
+  TextBuffer& out_;
+  size_t used_ = 0;
   bool first_ = true;
   bool after_key_ = false;
 };
@@ -349,10 +395,9 @@ void load_case_object(JsonText& j, const Document& doc, size_t i, const WriteOpt
   j.end_object();
 }
 
-void document_text(std::string& out, const Document& doc, const WriteOptions& options) {
+void document_text(JsonText& j, const Document& doc, const WriteOptions& options) {
   // The stiffness and constants belong to the laminate, the same for every load case.
   const mech::Response* first = doc.responses.empty() ? nullptr : doc.responses.front();
-  JsonText j(out);
   j.begin_object();
   j.key("torvisk").string(kVersion);
   j.key("title").string(doc.title);
@@ -390,9 +435,10 @@ void document_text(std::string& out, const Document& doc, const WriteOptions& op
 }  // namespace
 
 nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options) {
-  std::string text;
-  document_text(text, doc, options);
-  return nlohmann::ordered_json::parse(text);
+  TextBuffer buffer;
+  JsonText j(buffer);
+  document_text(j, doc, options);
+  return nlohmann::ordered_json::parse(j.text());
 }
 
 void write_json(std::ostream& out, const Document& doc, const WriteOptions& options) {
@@ -400,11 +446,12 @@ void write_json(std::ostream& out, const Document& doc, const WriteOptions& opti
 }
 
 void write_json_line(std::ostream& out, const Document& doc, const WriteOptions& options) {
-  std::string text;
-  text.reserve(1 << 16);
-  document_text(text, doc, options);
-  text += '\n';
-  out << text;
+  thread_local TextBuffer buffer;
+  JsonText j(buffer);
+  document_text(j, doc, options);
+  j.newline();
+  const std::string_view text = j.text();
+  out.write(text.data(), text.size());
 }
 
 }  // namespace torvisk::results

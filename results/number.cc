@@ -1,0 +1,328 @@
+// Shortest round-trip digits by rounding to odd against a 128-bit power of ten:
+// the three candidates (the value and the midpoints to its neighbours) are
+// scaled by one product each, so at most one division by ten decides the
+// length. The powers of ten are computed while compiling, from exact integers.
+#include "results/number.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace torvisk::results {
+namespace {
+
+__extension__ typedef unsigned __int128 uint128;
+
+// floor(e * log2(10)), floor(e * log10(2)) and floor(e * log10(2) + log10(3/4)) by
+// fixed-point products, exact over the exponents of doubles (the tests check them).
+constexpr int floor_log2_pow10(int e) { return (e * 1741647) >> 19; }
+constexpr int floor_log10_pow2(int e) { return (e * 1262611) >> 22; }
+constexpr int floor_log10_three_quarters_pow2(int e) { return (e * 1262611 - 524031) >> 22; }
+
+struct Pow10 {
+  uint64_t hi, lo;
+};
+
+constexpr int kMinPow10 = -292;  // the largest double needs 10^-292
+constexpr int kMaxPow10 = 324;   // the smallest subnormal needs 10^324
+
+// An unsigned integer of 32-bit limbs, least significant first, big enough for
+// 2^1216 (10^324 takes 1077 bits).
+struct Wide {
+  static constexpr int kLimbs = 40;
+  uint32_t limb[kLimbs] = {};
+
+  constexpr int bits() const {
+    for (int i = kLimbs - 1; i >= 0; --i)
+      if (limb[i]) return 32 * i + (32 - __builtin_clz(limb[i]));
+    return 0;
+  }
+  constexpr bool bit(int n) const { return n >= 0 && (limb[n / 32] >> (n % 32)) & 1; }
+  constexpr void times10() {
+    uint64_t carry = 0;
+    for (uint32_t& l : limb) {
+      const uint64_t t = uint64_t(l) * 10 + carry;
+      l = uint32_t(t);
+      carry = t >> 32;
+    }
+  }
+  constexpr void over10() {
+    uint64_t rest = 0;
+    for (int i = kLimbs - 1; i >= 0; --i) {
+      const uint64_t t = (rest << 32) | limb[i];
+      limb[i] = uint32_t(t / 10);
+      rest = t % 10;
+    }
+  }
+  // The top 128 bits (shifted up when shorter), plus one: an upper bound of the scaled power.
+  constexpr Pow10 top_plus_one() const {
+    const int n = bits();
+    uint64_t hi = 0, lo = 0;
+    for (int i = 0; i < 128; ++i) {
+      const bool b = bit(n - 1 - i);
+      if (i < 64) hi |= uint64_t(b) << (63 - i);
+      else lo |= uint64_t(b) << (127 - i);
+    }
+    if (++lo == 0) ++hi;
+    return {hi, lo};
+  }
+};
+
+// g(p) = floor(10^p * 2^-r) + 1 with 2^127 <= g(p) < 2^128.
+constexpr std::array<Pow10, kMaxPow10 - kMinPow10 + 1> make_powers() {
+  std::array<Pow10, kMaxPow10 - kMinPow10 + 1> table{};
+  Wide w;
+  w.limb[0] = 1;
+  for (int p = 0; p <= kMaxPow10; ++p, w.times10()) table[p - kMinPow10] = w.top_plus_one();
+  // floor(floor(x / 10) / 10) = floor(x / 100): dividing 2^1216 by ten at a time keeps each
+  // negative power's leading bits exact.
+  Wide v;
+  v.limb[Wide::kLimbs - 2] = 1;  // 2^1216
+  for (int p = -1; p >= kMinPow10; --p) {
+    v.over10();
+    table[p - kMinPow10] = v.top_plus_one();
+  }
+  return table;
+}
+
+constexpr auto kPowers = make_powers();
+
+// The product's integer part with the rest folded into the last bit ("round to odd"): one
+// comparison of it against a candidate's scaled midpoint then decides exactly. The table's
+// + 1 adds at most one unit below, which is why a remainder of 1 counts as none.
+inline uint64_t round_to_odd(const Pow10& g, uint64_t cp) {
+  const uint128 x = uint128(g.lo) * cp;
+  const uint128 y = uint128(g.hi) * cp + (x >> 64);
+  const uint64_t y1 = uint64_t(y >> 64);
+  const uint64_t y0 = uint64_t(y);
+  return y1 | (y0 > 1);
+}
+
+struct Decimal {
+  uint64_t digits;  // without trailing zeros
+  int exponent;     // value = digits * 10^exponent
+};
+
+// The shortest digits inside the rounding interval of a positive finite double, nearest the
+// value, an even last digit on a tie.
+Decimal shortest_decimal(uint64_t mantissa, int biased_exponent) {
+  uint64_t c;
+  int q;
+  if (biased_exponent != 0) {
+    c = mantissa | (uint64_t(1) << 52);
+    q = biased_exponent - 1075;
+  } else {
+    c = mantissa;
+    q = -1074;
+  }
+  const bool even = (c & 1) == 0;
+  // At a power of two the neighbour below is half as far as the one above.
+  const bool lower_closer = mantissa == 0 && biased_exponent > 1;
+  const uint64_t cbl = 4 * c - 2 + lower_closer;
+  const uint64_t cb = 4 * c;
+  const uint64_t cbr = 4 * c + 2;
+  const int k = lower_closer ? floor_log10_three_quarters_pow2(q) : floor_log10_pow2(q);
+  const int h = q + floor_log2_pow10(-k) + 1;
+  const Pow10& g = kPowers[-k - kMinPow10];
+  const uint64_t vbl = round_to_odd(g, cbl << h);
+  const uint64_t vb = round_to_odd(g, cb << h);
+  const uint64_t vbr = round_to_odd(g, cbr << h);
+  const uint64_t lower = vbl + !even;  // an odd mantissa's midpoints read back elsewhere
+  const uint64_t upper = vbr - !even;
+
+  Decimal d{vb / 4, k};
+  bool found = false;
+  if (d.digits >= 10) {
+    // One digit fewer, if exactly one of the two candidates around the value fits.
+    const uint64_t sp = d.digits / 10;
+    const bool up_inside = lower <= 40 * sp;
+    const bool wp_inside = 40 * sp + 40 <= upper;
+    if (up_inside != wp_inside) {
+      d = {sp + wp_inside, k + 1};
+      found = true;
+    }
+  }
+  if (!found) {
+    const uint64_t s = d.digits;
+    const bool u_inside = lower <= 4 * s;
+    const bool w_inside = 4 * s + 4 <= upper;
+    if (u_inside != w_inside) {
+      d.digits = s + w_inside;
+    } else {
+      const uint64_t mid = 4 * s + 2;
+      d.digits = s + (vb > mid || (vb == mid && (s & 1) != 0));
+    }
+  }
+  while (d.digits % 10 == 0) {
+    d.digits /= 10;
+    ++d.exponent;
+  }
+  return d;
+}
+
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr uint64_t kPow10[20] = {1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u,
+                                 100000000u, 1000000000u, 10000000000u, 100000000000u,
+                                 1000000000000u, 10000000000000u, 100000000000000u,
+                                 1000000000000000u, 10000000000000000u, 100000000000000000u,
+                                 1000000000000000000u, 10000000000000000000u};
+
+// The count of decimal digits of n > 0: 1233 / 4096 is just under log10(2).
+inline int digit_count(uint64_t n) {
+  const int t = ((64 - __builtin_clzll(n)) * 1233) >> 12;
+  return t + (n >= kPow10[t]);
+}
+
+// Eight digits of n < 10^8 at p, as two independent halves of four.
+inline void eight_digits(char* p, uint32_t n) {
+  const uint32_t a = n / 10000, b = n % 10000;
+  std::memcpy(p, kTwoDigits + 2 * (a / 100), 2);
+  std::memcpy(p + 2, kTwoDigits + 2 * (a % 100), 2);
+  std::memcpy(p + 4, kTwoDigits + 2 * (b / 100), 2);
+  std::memcpy(p + 6, kTwoDigits + 2 * (b % 100), 2);
+}
+
+// Writes d as n decimal digits (d < 10^n, zeros in front) ending at p + n.
+inline void digits_at(char* p, uint64_t d, int n) {
+  char* end = p + n;
+  while (n > 8) {
+    end -= 8;
+    eight_digits(end, uint32_t(d % 100000000u));
+    d /= 100000000u;
+    n -= 8;
+  }
+  uint32_t r = uint32_t(d);
+  for (; n >= 2; n -= 2) {
+    end -= 2;
+    std::memcpy(end, kTwoDigits + 2 * (r % 100), 2);
+    r /= 100;
+  }
+  if (n) end[-1] = char('0' + r);
+}
+
+// Writes a whole number held exactly in 128 bits; returns the end.
+char* write_whole(char* out, uint128 n) {
+  if (n < uint128(10000000000000000000u)) {
+    const uint64_t d = uint64_t(n);
+    const int count = digit_count(d);
+    digits_at(out, d, count);
+    return out + count;
+  }
+  const uint64_t high = uint64_t(n / 10000000000000000000u);
+  const uint64_t low = uint64_t(n % 10000000000000000000u);
+  const int count = digit_count(high);
+  digits_at(out, high, count);
+  digits_at(out + count, low, 19);
+  return out + count + 19;
+}
+
+// Writes a positive finite value; `whole` is set when the text is an integer without a point.
+char* write_positive(char* out, uint64_t mantissa, int biased_exponent, bool& whole) {
+  const Decimal d = shortest_decimal(mantissa, biased_exponent);
+  const int n = digit_count(d.digits);
+  const int e = d.exponent;
+  const int scientific_exponent = e + n - 1;
+  const int exponent_chars = scientific_exponent >= 100 || scientific_exponent <= -100 ? 3 : 2;
+  const int scientific_length = n + (n > 1) + 2 + exponent_chars;
+  const int fixed_length = e >= 0 ? n + e : (-e < n ? n + 1 : 2 - e);
+  whole = false;
+  if (fixed_length <= scientific_length) {
+    if (e >= 0) {
+      whole = true;
+      const int q = biased_exponent - 1075;
+      // Past 2^53 a whole number is written with all its digits as it is held, not as the
+      // shortest digits padded with zeros (below 10^22, so 128 bits hold it).
+      if (e > 0 && q > 0) return write_whole(out, uint128(mantissa | (uint64_t(1) << 52)) << q);
+      digits_at(out, d.digits, n);
+      std::memset(out + n, '0', e);
+      return out + n + e;
+    }
+    if (-e < n) {
+      // The digits one place on, then the integer part back over the gap for the point.
+      const int before = n + e;
+      digits_at(out + 1, d.digits, n);
+      std::memmove(out, out + 1, before);
+      out[before] = '.';
+      return out + n + 1;
+    }
+    out[0] = '0';
+    out[1] = '.';
+    std::memset(out + 2, '0', -e - n);
+    digits_at(out + 2 - e - n, d.digits, n);
+    return out + 2 - e;
+  }
+  digits_at(out + 1, d.digits, n);
+  out[0] = out[1];
+  if (n > 1) {
+    out[1] = '.';
+    out += n + 1;
+  } else {
+    out += 1;
+  }
+  *out++ = 'e';
+  int x = scientific_exponent;
+  *out++ = x < 0 ? '-' : '+';
+  if (x < 0) x = -x;
+  if (x >= 100) {
+    *out++ = char('0' + x / 100);
+    x %= 100;
+  }
+  std::memcpy(out, kTwoDigits + 2 * x, 2);
+  return out + 2;
+}
+
+// Splits the value into sign, mantissa and exponent; false when it is not finite.
+inline bool finite_parts(double value, bool& negative, uint64_t& mantissa, int& exponent) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  negative = bits >> 63;
+  mantissa = bits & ((uint64_t(1) << 52) - 1);
+  exponent = int((bits >> 52) & 0x7FF);
+  return exponent != 0x7FF;
+}
+
+}  // namespace
+
+char* write_shortest(char* out, double value) {
+  bool negative, whole;
+  uint64_t mantissa;
+  int exponent;
+  if (!finite_parts(value, negative, mantissa, exponent))
+    return std::to_chars(out, out + kNumberChars, value).ptr;
+  if (negative) *out++ = '-';
+  if (mantissa == 0 && exponent == 0) {
+    *out = '0';
+    return out + 1;
+  }
+  return write_positive(out, mantissa, exponent, whole);
+}
+
+char* write_json_number(char* out, double value) {
+  bool negative, whole;
+  uint64_t mantissa;
+  int exponent;
+  if (!finite_parts(value, negative, mantissa, exponent)) {
+    std::memcpy(out, "null", 4);
+    return out + 4;
+  }
+  if (negative) *out++ = '-';
+  if (mantissa == 0 && exponent == 0) {
+    std::memcpy(out, "0.0", 3);
+    return out + 3;
+  }
+  out = write_positive(out, mantissa, exponent, whole);
+  // A double stays a double when read back: 1000 is written 1000.0.
+  if (whole) {
+    std::memcpy(out, ".0", 2);
+    out += 2;
+  }
+  return out;
+}
+
+}  // namespace torvisk::results
