@@ -35,10 +35,44 @@ struct TextBuffer {
   }
 };
 
+// A name in quotes, padded so that it is copied as one block (the text past `size` is scratch).
+struct QuotedName {
+  char text[32] = {};
+  size_t size = 0;
+  explicit QuotedName(std::string_view name) {
+    text[0] = '"';
+    std::memcpy(text + 1, name.data(), std::min(name.size(), sizeof text - 3));
+    size = std::min(name.size(), sizeof text - 3) + 2;
+    text[size - 1] = '"';
+  }
+};
+
+// The names mechanics gives criteria, modes and faces, quoted.
+struct Names {
+  std::vector<QuotedName> criteria, modes, faces;
+  Names() {
+    for (int c = 0; c < mech::kCriteria; ++c)
+      criteria.emplace_back(mech::name(static_cast<mech::Criterion>(c)));
+    for (mech::Mode m : {mech::Mode::fibre_tension, mech::Mode::fibre_compression,
+                         mech::Mode::matrix_tension, mech::Mode::matrix_compression,
+                         mech::Mode::shear})
+      modes.emplace_back(mech::name(m));
+    for (mech::Face f : mech::kFaces) faces.emplace_back(mech::name(f));
+  }
+  const QuotedName& of(mech::Criterion c) const { return criteria[static_cast<int>(c)]; }
+  const QuotedName& of(mech::Mode m) const { return modes[static_cast<int>(m)]; }
+  const QuotedName& of(mech::Face f) const { return faces[static_cast<int>(f)]; }
+};
+
+const Names& names() {
+  static const Names all;
+  return all;
+}
+
 // Appends JSON text, putting in the commas between members and elements.
 class JsonText {
  public:
-  explicit JsonText(TextBuffer& out) : out_(out) {}
+  JsonText(TextBuffer& out, NumberMemo& memo) : out_(out), memo_(memo) { memo_.forget(); }
   std::string_view text() const { return {out_.data.get(), used_}; }
   void newline() { room(1); put('\n'); }
 
@@ -71,7 +105,7 @@ class JsonText {
 
   JsonText& number(double value) {
     separate(kNumberChars);
-    used_ = write_json_number(at(), value) - out_.data.get();
+    used_ = memo_.write(at(), value) - out_.data.get();
     return *this;
   }
   JsonText& number(const std::optional<double>& value) {
@@ -90,9 +124,32 @@ class JsonText {
   }
   JsonText& null() { return raw("null"); }
   JsonText& vector(const Vec3& v) {
-    begin_array();
-    for (int i = 0; i < 3; ++i) number(v[i]);
-    return end_array();
+    separate(3 * kNumberChars + 4);
+    char* p = at();
+    *p++ = '[';
+    p = memo_.write(p, v[0]);
+    *p++ = ',';
+    p = memo_.write(p, v[1]);
+    *p++ = ',';
+    p = memo_.write(p, v[2]);
+    *p++ = ']';
+    used_ = p - out_.data.get();
+    return *this;
+  }
+  // A name of this program's own (a criterion, mode or face), quoted once beforehand.
+  JsonText& key(const QuotedName& name) {
+    separate(sizeof name.text);
+    std::memcpy(at(), name.text, sizeof name.text);
+    used_ += name.size;
+    put(':');
+    after_key_ = true;
+    return *this;
+  }
+  JsonText& string(const QuotedName& name) {
+    separate(sizeof name.text);
+    std::memcpy(at(), name.text, sizeof name.text);
+    used_ += name.size;
+    return *this;
   }
   JsonText& matrix(const mech::Mat3& m) {
     begin_array();
@@ -109,7 +166,7 @@ class JsonText {
     return *this;
   }
   // The comma before a member or element, and room for `chars` more after it.
-  void separate(size_t chars = 1) {
+  [[gnu::always_inline]] void separate(size_t chars = 1) {
     room(chars + 1);
     if (after_key_) {
       after_key_ = false;
@@ -118,7 +175,7 @@ class JsonText {
     }
     first_ = false;
   }
-  void room(size_t chars) {
+  [[gnu::always_inline]] void room(size_t chars) {
     if (used_ + chars > out_.size) out_.grow(used_ + chars);
   }
   char* at() { return out_.data.get() + used_; }
@@ -159,6 +216,7 @@ class JsonText {
   }
 
   TextBuffer& out_;
+  NumberMemo& memo_;
   size_t used_ = 0;
   bool first_ = true;
   bool after_key_ = false;
@@ -273,11 +331,11 @@ void face_object(JsonText& j, const mech::FaceState& f, Axes axes) {
     j.key("failure").begin_object();
     for (mech::Criterion c : kAllCriteria) {
       const mech::CriterionResult& r = (*f.failure)[static_cast<int>(c)];
-      j.key(mech::name(c)).begin_object();
+      j.key(names().of(c)).begin_object();
       j.key("FI").number(r.FI);
       j.key("SR").number(r.SR);
       j.key("LF").number(r.LF);
-      j.key("mode").string(mech::name(r.mode));
+      j.key("mode").string(names().of(r.mode));
       j.end_object();
     }
     j.end_object();
@@ -289,17 +347,17 @@ void first_ply_object(JsonText& j, const mech::Response& r, bool summary) {
   j.begin_object();
   for (mech::Criterion c : kAllCriteria) {
     const mech::FirstPlyFailure& f = r.first_ply[static_cast<int>(c)];
-    j.key(mech::name(c)).begin_object();
+    j.key(names().of(c)).begin_object();
     j.key("LF").number(f.LF);
     if (!summary) {
       f.LF ? j.key("ply").integer(f.at.ply) : j.key("ply").null();
-      f.LF ? j.key("face").string(mech::name(f.at.face)) : j.key("face").null();
-      f.LF ? j.key("mode").string(mech::name(f.mode)) : j.key("mode").null();
+      f.LF ? j.key("face").string(names().of(f.at.face)) : j.key("face").null();
+      f.LF ? j.key("mode").string(names().of(f.mode)) : j.key("mode").null();
       j.key("ties").begin_array();
       for (const mech::PlyFace& t : f.ties) {
         j.begin_object();
         j.key("ply").integer(t.ply);
-        j.key("face").string(mech::name(t.face));
+        j.key("face").string(names().of(t.face));
         j.end_object();
       }
       j.end_array();
@@ -314,7 +372,7 @@ void last_ply_object(JsonText& j, const std::array<mech::LastPlyFailure, mech::k
   j.begin_object();
   for (mech::Criterion c : kAllCriteria) {
     const mech::LastPlyFailure& f = all[static_cast<int>(c)];
-    j.key(mech::name(c)).begin_object();
+    j.key(names().of(c)).begin_object();
     j.key("LPF").number(f.LPF);
     if (!summary) {
       j.key("steps").begin_array();
@@ -325,7 +383,7 @@ void last_ply_object(JsonText& j, const std::array<mech::LastPlyFailure, mech::k
         for (int p : s.plies) j.integer(p);
         j.end_array();
         j.key("modes").begin_array();
-        for (mech::Mode m : s.modes) j.string(mech::name(m));
+        for (mech::Mode m : s.modes) j.string(names().of(m));
         j.end_array();
         j.end_object();
       }
@@ -376,7 +434,7 @@ void load_case_object(JsonText& j, const Document& doc, size_t i, const WriteOpt
       j.key("faces").begin_object();
       for (mech::Face f : mech::kFaces) {
         if (!options.faces[static_cast<int>(f)]) continue;
-        j.key(mech::name(f));
+        j.key(names().of(f));
         face_object(j, r.plies[k].faces[static_cast<int>(f)], options.axes);
       }
       j.end_object();
@@ -436,7 +494,8 @@ void document_text(JsonText& j, const Document& doc, const WriteOptions& options
 
 nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options) {
   TextBuffer buffer;
-  JsonText j(buffer);
+  auto memo = std::make_unique<NumberMemo>(NumberMemo::Form::json);
+  JsonText j(buffer, *memo);
   document_text(j, doc, options);
   return nlohmann::ordered_json::parse(j.text());
 }
@@ -447,7 +506,8 @@ void write_json(std::ostream& out, const Document& doc, const WriteOptions& opti
 
 void write_json_line(std::ostream& out, const Document& doc, const WriteOptions& options) {
   thread_local TextBuffer buffer;
-  JsonText j(buffer);
+  thread_local NumberMemo memo(NumberMemo::Form::json);
+  JsonText j(buffer, memo);
   document_text(j, doc, options);
   j.newline();
   const std::string_view text = j.text();

@@ -179,23 +179,28 @@ inline int digit_count(uint64_t n) {
   return t + (n >= kPow10[t]);
 }
 
-// Eight digits of n < 10^8 at p, as two independent halves of four.
+// Eight digits of n < 10^8 at p. n / 10^6 as a fixed-point number with 48 bits after the
+// point has the first two digits before it, and each product of the fraction by 100 brings the
+// next two up (the constant is 2^48 / 10^6 rounded up, exact for every such n).
 inline void eight_digits(char* p, uint32_t n) {
-  const uint32_t a = n / 10000, b = n % 10000;
-  std::memcpy(p, kTwoDigits + 2 * (a / 100), 2);
-  std::memcpy(p + 2, kTwoDigits + 2 * (a % 100), 2);
-  std::memcpy(p + 4, kTwoDigits + 2 * (b / 100), 2);
-  std::memcpy(p + 6, kTwoDigits + 2 * (b % 100), 2);
+  constexpr uint64_t kFraction = (uint64_t(1) << 48) - 1;
+  uint64_t y = uint64_t(n) * 281474977u;
+  std::memcpy(p, kTwoDigits + 2 * (y >> 48), 2);
+  y = (y & kFraction) * 100;
+  std::memcpy(p + 2, kTwoDigits + 2 * (y >> 48), 2);
+  y = (y & kFraction) * 100;
+  std::memcpy(p + 4, kTwoDigits + 2 * (y >> 48), 2);
+  y = (y & kFraction) * 100;
+  std::memcpy(p + 6, kTwoDigits + 2 * (y >> 48), 2);
 }
 
 // Writes d as n decimal digits (d < 10^n, zeros in front) ending at p + n.
 inline void digits_at(char* p, uint64_t d, int n) {
   char* end = p + n;
-  while (n > 8) {
+  for (; n >= 8; n -= 8) {
     end -= 8;
     eight_digits(end, uint32_t(d % 100000000u));
     d /= 100000000u;
-    n -= 8;
   }
   uint32_t r = uint32_t(d);
   for (; n >= 2; n -= 2) {
@@ -244,11 +249,14 @@ char* write_positive(char* out, uint64_t mantissa, int biased_exponent, bool& wh
       return out + n + e;
     }
     if (-e < n) {
-      // The digits one place on, then the integer part back over the gap for the point.
+      // All digits, then the fraction's digits again one place on past the point: copies of
+      // a whole 24-character block (more than 17 digits) cost less than copies of n.
       const int before = n + e;
-      digits_at(out + 1, d.digits, n);
-      std::memmove(out, out + 1, before);
+      char digits[48];
+      digits_at(digits, d.digits, n);
+      std::memcpy(out, digits, 24);
       out[before] = '.';
+      std::memcpy(out + before + 1, digits + before, 24);
       return out + n + 1;
     }
     out[0] = '0';

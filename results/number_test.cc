@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,28 @@ TEST(Number, RandomDoublesAsBefore) {
     expect_same_as_library(from_bits(random() & ((uint64_t(1) << 52) - 1)));  // subnormal
     expect_same_as_library(plate_sized(random) * std::pow(10.0, int(random() % 24) - 16));
     expect_same_as_library(double(int64_t(random()) >> (random() % 64)));  // whole numbers
+  }
+}
+
+// A remembered number reads as it was first written, in both forms; values that share a slot,
+// the two zeros and the NaN whose bits mark an empty slot are never confused.
+TEST(Number, MemoWritesWhatTheWriterWrites) {
+  std::mt19937_64 random(7);
+  std::vector<double> values = {0.0, -0.0, 1000.0, -3.12e-06, 2.5e-300, from_bits(~uint64_t(0)),
+                                std::numeric_limits<double>::infinity(), std::nan("")};
+  for (int i = 0; i < 5000; ++i) values.push_back(from_bits(random()));
+  NumberMemo json(NumberMemo::Form::json), shortest(NumberMemo::Form::shortest);
+  for (int pass = 0; pass < 3; ++pass) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      // Revisit earlier values out of order so that slots are hit and overwritten.
+      const double value = values[(i * 7919) % values.size()];
+      char buffer[kNumberChars];
+      ASSERT_EQ(std::string(buffer, json.write(buffer, value)), library_json(value))
+          << std::hexfloat << value;
+      ASSERT_EQ(std::string(buffer, shortest.write(buffer, value)), library_text(value))
+          << std::hexfloat << value;
+    }
+    if (pass == 1) json.forget();
   }
 }
 
