@@ -71,15 +71,16 @@ struct SixteenPlyCase {
   }
 };
 
-// Writes into one stream reused across iterations, as the filter writes to stdout.
+// Writes over the start of one stream, as the filter writes into stdout's buffer: the text is
+// copied each time, but the stream never grows again.
 template <typename Write>
 void run(benchmark::State& state, const WriteOptions& options, Write write) {
   const SixteenPlyCase c;
   const Document doc = c.document();
-  std::ostringstream out;
+  std::ostringstream out(std::string(size_t(1) << 20, ' '));
   size_t bytes = 0;
   for (auto _ : state) {
-    out.str(std::string());
+    out.seekp(0);
     write(out, doc, options);
     bytes = out.tellp();
     benchmark::ClobberMemory();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace torvisk::results {
 namespace {
@@ -105,6 +106,21 @@ struct Decimal {
   int exponent;     // value = digits * 10^exponent
 };
 
+// Short values come out of the search with a dozen zeros behind their digits: strip eight,
+// four, two and one at a time rather than one by one.
+inline void remove_trailing_zeros(Decimal& d) {
+  if (d.digits % 10 != 0) return;  // the usual case: 16 or 17 digits, none of them zeros
+  d.digits /= 10;
+  ++d.exponent;
+  for (const auto& [power, count] : {std::pair<uint64_t, int>{100000000u, 8}, {10000u, 4},
+                                     {100u, 2}, {10u, 1}}) {
+    while (d.digits % power == 0) {
+      d.digits /= power;
+      d.exponent += count;
+    }
+  }
+}
+
 // The shortest digits inside the rounding interval of a positive finite double, nearest the
 // value, an even last digit on a tie.
 Decimal shortest_decimal(uint64_t mantissa, int biased_exponent) {
@@ -155,10 +171,7 @@ Decimal shortest_decimal(uint64_t mantissa, int biased_exponent) {
       d.digits = s + (vb > mid || (vb == mid && (s & 1) != 0));
     }
   }
-  while (d.digits % 10 == 0) {
-    d.digits /= 10;
-    ++d.exponent;
-  }
+  remove_trailing_zeros(d);
   return d;
 }
 
@@ -196,6 +209,19 @@ inline void eight_digits(char* p, uint32_t n) {
 
 // Writes d as n decimal digits (d < 10^n, zeros in front) ending at p + n.
 inline void digits_at(char* p, uint64_t d, int n) {
+  if (n == 16 || n == 17) {
+    // Most numbers here: two blocks of eight, and one digit more for seventeen.
+    const uint64_t high = d / 100000000u;
+    eight_digits(p + n - 8, uint32_t(d - high * 100000000u));
+    if (n == 16) {
+      eight_digits(p, uint32_t(high));
+    } else {
+      const uint32_t first = uint32_t(high / 100000000u);
+      p[0] = char('0' + first);
+      eight_digits(p + 1, uint32_t(high - first * uint64_t(100000000u)));
+    }
+    return;
+  }
   char* end = p + n;
   for (; n >= 8; n -= 8) {
     end -= 8;
@@ -228,7 +254,8 @@ char* write_whole(char* out, uint128 n) {
 }
 
 // Writes a positive finite value; `whole` is set when the text is an integer without a point.
-char* write_positive(char* out, uint64_t mantissa, int biased_exponent, bool& whole) {
+[[gnu::always_inline]] inline char* write_positive(char* out, uint64_t mantissa,
+                                                   int biased_exponent, bool& whole) {
   const Decimal d = shortest_decimal(mantissa, biased_exponent);
   const int n = digit_count(d.digits);
   const int e = d.exponent;
