@@ -27,9 +27,10 @@ char* write_json_number(char* out, double value);
 class NumberMemo {
  public:
   enum class Form { shortest, json };
-  explicit NumberMemo(Form form) : form_(form) { forget(); }
+  explicit NumberMemo(Form form) : form_(form) { clear(); }
+  /// Forgets every number: a new document begins (its slots are told apart by generation).
   void forget() {
-    for (uint64_t& b : bits_) b = kEmpty;
+    if (++generation_ == 0) clear();
   }
 
   /// Writes the value as write_shortest or write_json_number would; returns the end.
@@ -38,13 +39,14 @@ class NumberMemo {
     std::memcpy(&bits, &value, sizeof bits);
     const unsigned slot = unsigned((bits * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits));
     // An empty slot holds the bits of a NaN, and a NaN never takes a slot.
-    if (bits_[slot] == bits && bits != kEmpty) {
+    if (bits_[slot] == bits && generations_[slot] == generation_ && bits != kEmpty) {
       std::memcpy(out, text_[slot], sizeof text_[slot]);
       return out + size_[slot];
     }
     char* end = form_ == Form::json ? write_json_number(out, value) : write_shortest(out, value);
     if (value == value) {
       bits_[slot] = bits;
+      generations_[slot] = generation_;
       size_[slot] = uint8_t(end - out);
       std::memcpy(text_[slot], out, sizeof text_[slot]);
     }
@@ -54,8 +56,16 @@ class NumberMemo {
  private:
   static constexpr int kSlotBits = 9;
   static constexpr uint64_t kEmpty = ~uint64_t(0);
+  void clear() {
+    generation_ = 0;
+    for (uint64_t& b : bits_) b = kEmpty;
+    for (uint32_t& g : generations_) g = 0;
+  }
+
   Form form_;
+  uint32_t generation_ = 0;
   uint64_t bits_[1 << kSlotBits];
+  uint32_t generations_[1 << kSlotBits];
   uint8_t size_[1 << kSlotBits];
   char text_[1 << kSlotBits][32];  // at most 25 characters used; copied as one block
 };
