@@ -2,6 +2,8 @@
 // the theory: stiffness, compliance, constants, environmental resultants,
 // mid-plane state, ply faces; then, when strengths are known, failure.
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "mechanics/failure.h"
 #include "mechanics/laminate.h"
@@ -60,16 +62,21 @@ Response analyse(const Laminate& laminate, const LoadCase& load, const Options& 
   // no load factor rather than one of 1e16.
   const Midplane mechanical_state = without_roundoff(mechanical, r.thickness);
   const Midplane environmental_state = without_roundoff(environmental, r.thickness);
+  // Each material's criteria worked out once, however many plies share it.
+  std::vector<std::optional<CriterionForms>> forms(laminate.materials.size());
   for (std::size_t k = 0; k < plies.size(); ++k) {
     const PlySection& p = plies[k];
     if (!p.carries) continue;
-    const Strengths strengths = resolved_strengths(laminate.materials[laminate.plies[k].material]);
+    const int material = laminate.plies[k].material;
+    auto& material_forms = forms[material];
+    if (!material_forms)
+      material_forms = criterion_forms(resolved_strengths(laminate.materials[material]));
     // Failure is judged at the top and bottom faces: within a ply the stresses
     // are linear in z, and first- and last-ply failure look only there.
     for (Face f : {Face::top, Face::bottom}) {
       FaceState& face = r.plies[k].faces[static_cast<int>(f)];
       face.failure =
-          evaluate(face_load(p, face.z, mechanical_state, environmental_state), strengths);
+          evaluate(face_load(p, face.z, mechanical_state, environmental_state), *material_forms);
     }
   }
   for (int c = 0; c < kCriteria; ++c)

@@ -41,29 +41,26 @@ std::optional<double> first_root(double a, double b, double c, double lo, double
   return std::nullopt;
 }
 
-// f(sigma) = sigma.H.sigma + g.sigma with H symmetric and, in plane stress
-// on the ply axes, no coupling of tau12 to the normal stresses: the entries
-// H11, H12, H22, H66 and g1, g2 are all there is.
-struct Quadratic {
-  double h11 = 0, h12 = 0, h22 = 0, h66 = 0, g1 = 0, g2 = 0;
-  // sigma.H.tau, the bilinear form of the quadratic part.
-  double form(const Vec3& s, const Vec3& t) const {
-    return h11 * s(0) * t(0) + h12 * (s(0) * t(1) + s(1) * t(0)) + h22 * s(1) * t(1) +
-           h66 * s(2) * t(2);
-  }
-  double linear(const Vec3& s) const { return g1 * s(0) + g2 * s(1); }
-  double value(const Vec3& s) const { return form(s, s) + linear(s); }
-  // The first lambda in [lo, hi] at which f(r + lambda m) reaches 1.
-  std::optional<double> crossing(const Vec3& r, const Vec3& m, double lo, double hi) const {
-    const double a = form(m, m), b = 2 * form(r, m) + linear(m), c = value(r);
-    if (a * lo * lo + b * lo + c >= 1) return lo;
-    return first_root(a, b, c - 1, lo, hi);
-  }
-  // The factor s on a whole state at which f(s sigma) reaches 1.
-  double ratio(const Vec3& s) const {
-    return first_root(form(s, s), linear(s), -1, 0, kInfinity).value_or(kInfinity);
-  }
-};
+// The bilinear form sigma.H.tau of the quadratic part of f.
+double form(const Quadratic& f, const Vec3& s, const Vec3& t) {
+  return f.h11 * s(0) * t(0) + f.h12 * (s(0) * t(1) + s(1) * t(0)) + f.h22 * s(1) * t(1) +
+         f.h66 * s(2) * t(2);
+}
+double linear(const Quadratic& f, const Vec3& s) { return f.g1 * s(0) + f.g2 * s(1); }
+double value(const Quadratic& f, const Vec3& s) { return form(f, s, s) + linear(f, s); }
+
+// The first lambda in [lo, hi] at which f(r + lambda m) reaches 1.
+std::optional<double> crossing(const Quadratic& f, const Vec3& r, const Vec3& m, double lo,
+                               double hi) {
+  const double a = form(f, m, m), b = 2 * form(f, r, m) + linear(f, m), c = value(f, r);
+  if (a * lo * lo + b * lo + c >= 1) return lo;
+  return first_root(a, b, c - 1, lo, hi);
+}
+
+// The factor s on a whole state at which f(s sigma) reaches 1.
+double ratio(const Quadratic& f, const Vec3& s) {
+  return first_root(form(f, s, s), linear(f, s), -1, 0, kInfinity).value_or(kInfinity);
+}
 
 // Signs along the load path: a zero component counts as tension.
 struct Signs {
@@ -130,6 +127,13 @@ Mode stress_mode(const Vec3& stress, const Strengths& s) {
   return term_mode(governing(ratios(stress, stress_limits(s))), stress);
 }
 
+// Whether a state has reached a maximum criterion's limits. For a positive
+// limit L, x / L >= 1 exactly when x >= L, so no ratio need be formed.
+bool reaches(const Vec3& x, const Limits& l) {
+  return x(0) >= l.t1 || -x(0) >= l.c1 || x(1) >= l.t2 || -x(1) >= l.c2 ||
+         std::fabs(x(2)) >= l.s;
+}
+
 // Maximum stress (or strain): FI = max(x1/L1t or -x1/L1c, x2/L2t or -x2/L2c,
 // |x12|/L12), SR = 1/FI. Each term is linear in lambda, so it reaches its
 // limit at one factor, and LF is the smallest of the three.
@@ -141,10 +145,9 @@ CriterionResult maximum(const Vec3& r, const Vec3& m, const Limits& l) {
   out.SR = out.FI > 0 ? 1 / out.FI : kInfinity;
   out.mode = term_mode(governing(q), x);
 
-  const auto q0 = ratios(r, l);
-  if (q0[governing(q0)] >= 1) {
+  if (reaches(r, l)) {
     out.LF = 0;
-    out.mode = term_mode(governing(q0), r);
+    out.mode = term_mode(governing(ratios(r, l)), r);
     return out;
   }
   const double upper[3] = {l.t1, l.t2, l.s}, lower[3] = {l.c1, l.c2, l.s};
@@ -165,9 +168,9 @@ CriterionResult maximum(const Vec3& r, const Vec3& m, const Limits& l) {
 
 // Tsai-Hill: (s1/X)^2 - s1 s2/X^2 + (s2/Y)^2 + (t12/S)^2, X = Xt if s1 >= 0
 // else Xc (in the cross term too), Y = Yt if s2 >= 0 else Yc.
-Quadratic tsai_hill_form(const Strengths& s, Signs sign) {
-  const double X = sign.fibre_tension ? s.Xt : s.Xc;
-  const double Y = sign.matrix_tension ? s.Yt : s.Yc;
+Quadratic tsai_hill_form(const Strengths& s, bool fibre_tension, bool matrix_tension) {
+  const double X = fibre_tension ? s.Xt : s.Xc;
+  const double Y = matrix_tension ? s.Yt : s.Yc;
   Quadratic f;
   f.h11 = 1 / (X * X);
   f.h12 = -0.5 / (X * X);
@@ -176,22 +179,26 @@ Quadratic tsai_hill_form(const Strengths& s, Signs sign) {
   return f;
 }
 
-CriterionResult tsai_hill(const Vec3& r, const Vec3& m, const Strengths& s) {
+const Quadratic& tsai_hill_form(const CriterionForms& f, Signs sign) {
+  return f.tsai_hill[sign.fibre_tension][sign.matrix_tension];
+}
+
+CriterionResult tsai_hill(const Vec3& r, const Vec3& m, const CriterionForms& forms) {
   CriterionResult out;
   const Vec3 x = r + m;
-  out.FI = tsai_hill_form(s, signs(x)).value(x);
+  out.FI = value(tsai_hill_form(forms, signs(x)), x);
   out.SR = out.FI > 0 ? 1 / std::sqrt(out.FI) : kInfinity;
-  if (tsai_hill_form(s, signs(r)).value(r) >= 1) {
+  if (value(tsai_hill_form(forms, signs(r)), r) >= 1) {
     out.LF = 0;
   } else {
     const Pieces path = pieces(r, m);
     for (int i = 0; i < path.ends && !out.LF; ++i) {
       const double lo = path.at[i], hi = path.at[i + 1];
       const Signs piece = {tension_between(r(0), m(0), lo), tension_between(r(1), m(1), lo)};
-      out.LF = tsai_hill_form(s, piece).crossing(r, m, lo, hi);
+      out.LF = crossing(tsai_hill_form(forms, piece), r, m, lo, hi);
     }
   }
-  out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, s);
+  out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, forms.strengths);
   return out;
 }
 
@@ -210,14 +217,14 @@ Quadratic tsai_wu_form(const Strengths& s) {
   return f;
 }
 
-CriterionResult tsai_wu(const Vec3& r, const Vec3& m, const Strengths& s) {
+CriterionResult tsai_wu(const Vec3& r, const Vec3& m, const CriterionForms& forms) {
   CriterionResult out;
-  const Quadratic f = tsai_wu_form(s);
+  const Quadratic& f = forms.tsai_wu;
   const Vec3 x = r + m;
-  out.FI = f.value(x);
-  out.SR = f.ratio(x);
-  out.LF = f.crossing(r, m, 0, kInfinity);
-  out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, s);
+  out.FI = value(f, x);
+  out.SR = ratio(f, x);
+  out.LF = crossing(f, r, m, 0, kInfinity);
+  out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, forms.strengths);
   return out;
 }
 
@@ -262,37 +269,35 @@ struct Crossing {
 };
 
 // The first crossing of 1 by the fibre (or matrix) mode along r + lambda m.
-Crossing hashin_crossing(const Strengths& s, const Vec3& r, const Vec3& m, bool fibre) {
+Crossing hashin_crossing(const CriterionForms& forms, const Vec3& r, const Vec3& m, bool fibre) {
   const int i = fibre ? 0 : 1;
   const double change = m(i) != 0 && -r(i) / m(i) > 0 ? -r(i) / m(i) : kInfinity;
-  auto form = [&](bool tension) {
-    return fibre ? hashin_fibre(s, tension) : hashin_matrix(s, tension);
-  };
+  const Quadratic* family = fibre ? forms.hashin_fibre : forms.hashin_matrix;
   Crossing c;
   c.tension = tension_between(r(i), m(i), 0);
-  c.at = form(c.tension).crossing(r, m, 0, change);
+  c.at = crossing(family[c.tension], r, m, 0, change);
   if (c.at || change == kInfinity) return c;
   c.tension = tension_between(r(i), m(i), change);
-  c.at = form(c.tension).crossing(r, m, change, kInfinity);
+  c.at = crossing(family[c.tension], r, m, change, kInfinity);
   return c;
 }
 
-CriterionResult hashin(const Vec3& r, const Vec3& m, const Strengths& s) {
+CriterionResult hashin(const Vec3& r, const Vec3& m, const CriterionForms& forms) {
   CriterionResult out;
   const Vec3 x = r + m;
   const Signs now = signs(x);
-  const Quadratic fibre = hashin_fibre(s, now.fibre_tension);
-  const Quadratic matrix = hashin_matrix(s, now.matrix_tension);
-  const double f = fibre.value(x), g = matrix.value(x);
+  const Quadratic& fibre = forms.hashin_fibre[now.fibre_tension];
+  const Quadratic& matrix = forms.hashin_matrix[now.matrix_tension];
+  const double f = value(fibre, x), g = value(matrix, x);
   out.FI = std::max(f, g);
   out.mode = hashin_mode(f >= g, now);
   // Scaling the whole state keeps every sign: the factor at which the index
   // first reaches 1 is the smaller of the two modes' factors.
-  out.SR = std::min(fibre.ratio(x), matrix.ratio(x));
+  out.SR = std::min(ratio(fibre, x), ratio(matrix, x));
 
   const Signs start = signs(r);
-  const double f0 = hashin_fibre(s, start.fibre_tension).value(r);
-  const double g0 = hashin_matrix(s, start.matrix_tension).value(r);
+  const double f0 = value(forms.hashin_fibre[start.fibre_tension], r);
+  const double g0 = value(forms.hashin_matrix[start.matrix_tension], r);
   if (std::max(f0, g0) >= 1) {
     out.LF = 0;
     out.mode = hashin_mode(f0 >= g0, start);
@@ -301,8 +306,8 @@ CriterionResult hashin(const Vec3& r, const Vec3& m, const Strengths& s) {
   // FI is the larger of a fibre mode, switching with the sign of sigma1, and a
   // matrix mode, switching with the sign of sigma2: its first crossing is the
   // earlier of theirs, each found over at most two pieces.
-  const Crossing by_fibre = hashin_crossing(s, r, m, true);
-  const Crossing by_matrix = hashin_crossing(s, r, m, false);
+  const Crossing by_fibre = hashin_crossing(forms, r, m, true);
+  const Crossing by_matrix = hashin_crossing(forms, r, m, false);
   const bool fibre_first = by_fibre.at && (!by_matrix.at || *by_fibre.at <= *by_matrix.at);
   const Crossing& first = fibre_first ? by_fibre : by_matrix;
   if (first.at) {
@@ -314,6 +319,21 @@ CriterionResult hashin(const Vec3& r, const Vec3& m, const Strengths& s) {
 }
 
 }  // namespace
+
+CriterionForms criterion_forms(const Strengths& s) {
+  CriterionForms f;
+  f.strengths = s;
+  for (bool fibre_tension : {false, true})
+    for (bool matrix_tension : {false, true})
+      f.tsai_hill[fibre_tension][matrix_tension] =
+          tsai_hill_form(s, fibre_tension, matrix_tension);
+  f.tsai_wu = tsai_wu_form(s);
+  for (bool tension : {false, true}) {
+    f.hashin_fibre[tension] = hashin_fibre(s, tension);
+    f.hashin_matrix[tension] = hashin_matrix(s, tension);
+  }
+  return f;
+}
 
 FaceLoad face_load(const PlySection& p, double z, const Midplane& mechanical,
                    const Midplane& environmental) {
@@ -332,23 +352,31 @@ double failure_index(Criterion c, const Vec3& stress, const Vec3& strain, const 
   return evaluate(c, state, s).FI;
 }
 
-CriterionResult evaluate(Criterion c, const FaceLoad& load, const Strengths& s) {
+CriterionResult evaluate(Criterion c, const FaceLoad& load, const CriterionForms& forms) {
   const Vec3 &r = load.stress_residual, &m = load.stress_mechanical;
   switch (c) {
-    case Criterion::max_stress: return maximum(r, m, stress_limits(s));
+    case Criterion::max_stress: return maximum(r, m, stress_limits(forms.strengths));
     case Criterion::max_strain:
-      return maximum(load.strain_residual, load.strain_mechanical, strain_limits(s));
-    case Criterion::tsai_hill: return tsai_hill(r, m, s);
-    case Criterion::tsai_wu: return tsai_wu(r, m, s);
-    case Criterion::hashin: return hashin(r, m, s);
+      return maximum(load.strain_residual, load.strain_mechanical, strain_limits(forms.strengths));
+    case Criterion::tsai_hill: return tsai_hill(r, m, forms);
+    case Criterion::tsai_wu: return tsai_wu(r, m, forms);
+    case Criterion::hashin: return hashin(r, m, forms);
   }
   return {};
 }
 
-FaceFailure evaluate(const FaceLoad& load, const Strengths& s) {
+FaceFailure evaluate(const FaceLoad& load, const CriterionForms& forms) {
   FaceFailure out;
-  for (int c = 0; c < kCriteria; ++c) out[c] = evaluate(static_cast<Criterion>(c), load, s);
+  for (int c = 0; c < kCriteria; ++c) out[c] = evaluate(static_cast<Criterion>(c), load, forms);
   return out;
+}
+
+CriterionResult evaluate(Criterion c, const FaceLoad& load, const Strengths& s) {
+  return evaluate(c, load, criterion_forms(s));
+}
+
+FaceFailure evaluate(const FaceLoad& load, const Strengths& s) {
+  return evaluate(load, criterion_forms(s));
 }
 
 Strengths resolved_strengths(const Material& m) {
@@ -395,10 +423,11 @@ LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const Loa
   const std::vector<double> z = ply_faces(laminate);
   const double h = z.front() - z.back();
   std::vector<PlySection> plies = ply_sections(laminate, load, z);
-  std::vector<Strengths> strengths(plies.size());
+  std::vector<CriterionForms> forms(plies.size());
   for (std::size_t k = 0; k < plies.size(); ++k)
     if (plies[k].carries)
-      strengths[k] = resolved_strengths(laminate.materials[laminate.plies[k].material]);
+      forms[k] =
+          criterion_forms(resolved_strengths(laminate.materials[laminate.plies[k].material]));
 
   LastPlyFailure out;
   std::vector<std::optional<double>> ply_lf(plies.size());
@@ -423,7 +452,7 @@ LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const Loa
       // The ply fails at its weaker face; the top one on a tie.
       for (double face_z : {plies[k].z_top, plies[k].z_bottom}) {
         const CriterionResult r =
-            evaluate(c, face_load(plies[k], face_z, mechanical, environmental), strengths[k]);
+            evaluate(c, face_load(plies[k], face_z, mechanical, environmental), forms[k]);
         if (r.LF && (!ply_lf[k] || *r.LF < *ply_lf[k])) ply_lf[k] = r.LF, ply_mode[k] = r.mode;
       }
       if (ply_lf[k]) least = std::min(least, *ply_lf[k]);

@@ -26,6 +26,25 @@ struct FaceLoad {
 FaceLoad face_load(const PlySection& ply, double z, const Midplane& mechanical,
                    const Midplane& environmental);
 
+/// f(sigma) = sigma.H.sigma + g.sigma on the ply axes, H symmetric with no
+/// coupling of tau12 to the normal stresses: every quadratic criterion, or
+/// one piece of it where the signs of sigma1 and sigma2 stay put.
+struct Quadratic {
+  double h11 = 0, h12 = 0, h22 = 0, h66 = 0, g1 = 0, g2 = 0;
+};
+
+/// One material's strengths as the five criteria use them, their squares and
+/// reciprocals worked out once per material rather than at every face.
+struct CriterionForms {
+  Strengths strengths;
+  Quadratic tsai_hill[2][2];  // [sigma1 >= 0][sigma2 >= 0]
+  Quadratic tsai_wu;
+  Quadratic hashin_fibre[2], hashin_matrix[2];  // [the family's stress >= 0]
+};
+
+/// The forms of a material's (resolved) strengths.
+CriterionForms criterion_forms(const Strengths& s);
+
 /// The criterion's index at one state (stresses and stress-producing strains, 1-2 axes).
 double failure_index(Criterion c, const Vec3& stress, const Vec3& strain, const Strengths& s);
 
@@ -34,6 +53,10 @@ CriterionResult evaluate(Criterion c, const FaceLoad& load, const Strengths& s);
 
 /// All five criteria at a face, indexed by Criterion.
 FaceFailure evaluate(const FaceLoad& load, const Strengths& s);
+
+/// The same from forms worked out beforehand: what the face loops call.
+CriterionResult evaluate(Criterion c, const FaceLoad& load, const CriterionForms& forms);
+FaceFailure evaluate(const FaceLoad& load, const CriterionForms& forms);
 
 /// The material's strengths with unset (zero) ultimate strains taken as
 /// strength / modulus and an unset ST as Yc / 2.
