@@ -49,11 +49,12 @@ double form(const Quadratic& f, const Vec3& s, const Vec3& t) {
 double linear(const Quadratic& f, const Vec3& s) { return f.g1 * s(0) + f.g2 * s(1); }
 double value(const Quadratic& f, const Vec3& s) { return form(f, s, s) + linear(f, s); }
 
-// The first lambda in [lo, hi] at which f(r + lambda m) reaches 1.
+// The first lambda in [lo, hi] at which f(r + lambda m) reaches 1. From
+// lo = 0 the start is f(r) itself: no products of zero to form.
 std::optional<double> crossing(const Quadratic& f, const Vec3& r, const Vec3& m, double lo,
                                double hi) {
   const double a = form(f, m, m), b = 2 * form(f, r, m) + linear(f, m), c = value(f, r);
-  if (a * lo * lo + b * lo + c >= 1) return lo;
+  if ((lo == 0 ? c : a * lo * lo + b * lo + c) >= 1) return lo;
   return first_root(a, b, c - 1, lo, hi);
 }
 
@@ -68,12 +69,29 @@ struct Signs {
 };
 Signs signs(const Vec3& s) { return {s(0) >= 0, s(1) >= 0}; }
 
+// A face's load path sigma(lambda) = r + lambda m, with what the criteria ask
+// of it worked out once: the state at lambda = 1 and the factors -r_i / m_i at
+// which sigma1 and sigma2 change sign.
+struct Path {
+  Vec3 r, m, x;
+  double change[2];  // meaningful where m_i != 0
+};
+Path load_path(const Vec3& r, const Vec3& m) {
+  Path p{r, m, r + m, {}};
+  for (int i = 0; i < 2; ++i) p.change[i] = m(i) != 0 ? -r(i) / m(i) : 0;
+  return p;
+}
+
+// The factor > 0 at which sigma_i changes sign, or infinity.
+double sign_change(const Path& p, int i) {
+  return p.m(i) != 0 && p.change[i] > 0 ? p.change[i] : kInfinity;
+}
+
 // The sign of r_i + lambda m_i between two consecutive factors lo < hi at which
 // no component changes sign.
-bool tension_between(double r, double m, double lo) {
-  if (m == 0) return r >= 0;
-  const double change = -r / m;
-  return change <= lo ? m > 0 : r >= 0;
+bool tension_between(const Path& p, int i, double lo) {
+  if (p.m(i) == 0) return p.r(i) >= 0;
+  return p.change[i] <= lo ? p.m(i) > 0 : p.r(i) >= 0;
 }
 
 // The factors > 0 at which sigma1 or sigma2 changes sign, in order, after 0
@@ -82,12 +100,12 @@ struct Pieces {
   double at[4];
   int ends = 0;  // at[0] .. at[ends] bound ends pieces
 };
-Pieces pieces(const Vec3& r, const Vec3& m) {
+Pieces pieces(const Path& path) {
   Pieces p;
   p.at[0] = 0;
   int n = 1;
   for (int i = 0; i < 2; ++i)
-    if (m(i) != 0 && -r(i) / m(i) > 0) p.at[n++] = -r(i) / m(i);
+    if (path.m(i) != 0 && path.change[i] > 0) p.at[n++] = path.change[i];
   if (n == 3 && p.at[2] < p.at[1]) std::swap(p.at[1], p.at[2]);
   p.at[n] = kInfinity;
   p.ends = n;
@@ -183,18 +201,18 @@ const Quadratic& tsai_hill_form(const CriterionForms& f, Signs sign) {
   return f.tsai_hill[sign.fibre_tension][sign.matrix_tension];
 }
 
-CriterionResult tsai_hill(const Vec3& r, const Vec3& m, const CriterionForms& forms) {
+CriterionResult tsai_hill(const Path& p, const CriterionForms& forms) {
+  const Vec3 &r = p.r, &m = p.m, &x = p.x;
   CriterionResult out;
-  const Vec3 x = r + m;
   out.FI = value(tsai_hill_form(forms, signs(x)), x);
   out.SR = out.FI > 0 ? 1 / std::sqrt(out.FI) : kInfinity;
   if (value(tsai_hill_form(forms, signs(r)), r) >= 1) {
     out.LF = 0;
   } else {
-    const Pieces path = pieces(r, m);
+    const Pieces path = pieces(p);
     for (int i = 0; i < path.ends && !out.LF; ++i) {
       const double lo = path.at[i], hi = path.at[i + 1];
-      const Signs piece = {tension_between(r(0), m(0), lo), tension_between(r(1), m(1), lo)};
+      const Signs piece = {tension_between(p, 0, lo), tension_between(p, 1, lo)};
       out.LF = crossing(tsai_hill_form(forms, piece), r, m, lo, hi);
     }
   }
@@ -217,10 +235,10 @@ Quadratic tsai_wu_form(const Strengths& s) {
   return f;
 }
 
-CriterionResult tsai_wu(const Vec3& r, const Vec3& m, const CriterionForms& forms) {
+CriterionResult tsai_wu(const Path& p, const CriterionForms& forms) {
+  const Vec3 &r = p.r, &m = p.m, &x = p.x;
   CriterionResult out;
   const Quadratic& f = forms.tsai_wu;
-  const Vec3 x = r + m;
   out.FI = value(f, x);
   out.SR = ratio(f, x);
   out.LF = crossing(f, r, m, 0, kInfinity);
@@ -268,23 +286,26 @@ struct Crossing {
   bool tension = true;  // the sign of the family's stress there
 };
 
-// The first crossing of 1 by the fibre (or matrix) mode along r + lambda m.
-Crossing hashin_crossing(const CriterionForms& forms, const Vec3& r, const Vec3& m, bool fibre) {
+// The first crossing of 1 by the fibre (or matrix) mode along r + lambda m
+// before `before`, over its two pieces either side of the family's sign change.
+// Past a crossing of the other family, one of this family no longer matters.
+Crossing hashin_crossing(const CriterionForms& forms, const Path& p, bool fibre,
+                         double before = kInfinity) {
   const int i = fibre ? 0 : 1;
-  const double change = m(i) != 0 && -r(i) / m(i) > 0 ? -r(i) / m(i) : kInfinity;
+  const double change = sign_change(p, i);
   const Quadratic* family = fibre ? forms.hashin_fibre : forms.hashin_matrix;
   Crossing c;
-  c.tension = tension_between(r(i), m(i), 0);
-  c.at = crossing(family[c.tension], r, m, 0, change);
-  if (c.at || change == kInfinity) return c;
-  c.tension = tension_between(r(i), m(i), change);
-  c.at = crossing(family[c.tension], r, m, change, kInfinity);
+  c.tension = tension_between(p, i, 0);
+  c.at = crossing(family[c.tension], p.r, p.m, 0, change);
+  if (c.at || change == kInfinity || change > before) return c;
+  c.tension = tension_between(p, i, change);
+  c.at = crossing(family[c.tension], p.r, p.m, change, kInfinity);
   return c;
 }
 
-CriterionResult hashin(const Vec3& r, const Vec3& m, const CriterionForms& forms) {
+CriterionResult hashin(const Path& p, const CriterionForms& forms) {
+  const Vec3 &r = p.r, &x = p.x;
   CriterionResult out;
-  const Vec3 x = r + m;
   const Signs now = signs(x);
   const Quadratic& fibre = forms.hashin_fibre[now.fibre_tension];
   const Quadratic& matrix = forms.hashin_matrix[now.matrix_tension];
@@ -305,9 +326,10 @@ CriterionResult hashin(const Vec3& r, const Vec3& m, const CriterionForms& forms
   }
   // FI is the larger of a fibre mode, switching with the sign of sigma1, and a
   // matrix mode, switching with the sign of sigma2: its first crossing is the
-  // earlier of theirs, each found over at most two pieces.
-  const Crossing by_fibre = hashin_crossing(forms, r, m, true);
-  const Crossing by_matrix = hashin_crossing(forms, r, m, false);
+  // earlier of theirs, each found over at most two pieces (the fibre family
+  // first, so the matrix family's search can stop where a tie would lose).
+  const Crossing by_fibre = hashin_crossing(forms, p, true);
+  const Crossing by_matrix = hashin_crossing(forms, p, false, by_fibre.at.value_or(kInfinity));
   const bool fibre_first = by_fibre.at && (!by_matrix.at || *by_fibre.at <= *by_matrix.at);
   const Crossing& first = fibre_first ? by_fibre : by_matrix;
   if (first.at) {
@@ -352,22 +374,32 @@ double failure_index(Criterion c, const Vec3& stress, const Vec3& strain, const 
   return evaluate(c, state, s).FI;
 }
 
-CriterionResult evaluate(Criterion c, const FaceLoad& load, const CriterionForms& forms) {
-  const Vec3 &r = load.stress_residual, &m = load.stress_mechanical;
+namespace {
+
+CriterionResult evaluate(Criterion c, const FaceLoad& load, const Path& stress,
+                         const CriterionForms& forms) {
   switch (c) {
-    case Criterion::max_stress: return maximum(r, m, stress_limits(forms.strengths));
+    case Criterion::max_stress: return maximum(stress.r, stress.m, stress_limits(forms.strengths));
     case Criterion::max_strain:
       return maximum(load.strain_residual, load.strain_mechanical, strain_limits(forms.strengths));
-    case Criterion::tsai_hill: return tsai_hill(r, m, forms);
-    case Criterion::tsai_wu: return tsai_wu(r, m, forms);
-    case Criterion::hashin: return hashin(r, m, forms);
+    case Criterion::tsai_hill: return tsai_hill(stress, forms);
+    case Criterion::tsai_wu: return tsai_wu(stress, forms);
+    case Criterion::hashin: return hashin(stress, forms);
   }
   return {};
 }
 
+}  // namespace
+
+CriterionResult evaluate(Criterion c, const FaceLoad& load, const CriterionForms& forms) {
+  return evaluate(c, load, load_path(load.stress_residual, load.stress_mechanical), forms);
+}
+
 FaceFailure evaluate(const FaceLoad& load, const CriterionForms& forms) {
+  const Path stress = load_path(load.stress_residual, load.stress_mechanical);
   FaceFailure out;
-  for (int c = 0; c < kCriteria; ++c) out[c] = evaluate(static_cast<Criterion>(c), load, forms);
+  for (int c = 0; c < kCriteria; ++c)
+    out[c] = evaluate(static_cast<Criterion>(c), load, stress, forms);
   return out;
 }
 
