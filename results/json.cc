@@ -69,17 +69,57 @@ const Names& names() {
   return all;
 }
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF): what the JSON parser accepts in a string.
+bool valid_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const unsigned char c = *p++;
+    if (c < 0x80) continue;
+    int more;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the first
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - p < more || *p < low || *p > high) return false;
+    for (int i = 1; i < more; ++i)
+      if (p[i] < 0x80 || p[i] > 0xBF) return false;
+    p += more;
+  }
+  return true;
+}
+
 // Appends JSON text, putting in the commas between members and elements.
+//
+// Indented, it writes what nlohmann-json's dump(2) writes for the same value
+// (members on lines of their own, two blanks a level, "key": value, numbers in
+// the library's own shortest form), so the file needs no tree of values.
 class JsonText {
  public:
-  JsonText(TextBuffer& out, NumberMemo& memo) : out_(out), memo_(memo) { memo_.forget(); }
+  JsonText(TextBuffer& out, NumberMemo& memo, bool indented = false)
+      : out_(out), memo_(memo), indented_(indented) {
+    memo_.forget();
+  }
   std::string_view text() const { return {out_.data.get(), used_}; }
   void newline() { room(1); put('\n'); }
+  /// False when a string is not valid UTF-8, which the tree refuses (indented text only).
+  bool valid() const { return valid_; }
 
-  JsonText& begin_object() { separate(); put('{'); first_ = true; return *this; }
-  JsonText& end_object() { room(1); put('}'); first_ = false; return *this; }
-  JsonText& begin_array() { separate(); put('['); first_ = true; return *this; }
-  JsonText& end_array() { room(1); put(']'); first_ = false; return *this; }
+  JsonText& begin_object() { return begin('{'); }
+  JsonText& end_object() { return end('}'); }
+  JsonText& begin_array() { return begin('['); }
+  JsonText& end_array() { return end(']'); }
 
   // A key written in the code: no character in it needs escaping.
   template <size_t N>
@@ -90,22 +130,30 @@ class JsonText {
     std::memcpy(p + 1, name, N - 1);
     p[N] = '"';
     p[N + 1] = ':';
-    used_ += N + 2;
+    p[N + 2] = ' ';
+    used_ += N + 2 + indented_;
     after_key_ = true;
     return *this;
   }
   JsonText& key(std::string_view name) {
     separate();
     quoted(name);
-    room(1);
+    room(2);
     put(':');
+    if (indented_) put(' ');
     after_key_ = true;
     return *this;
   }
 
   JsonText& number(double value) {
-    separate(kNumberChars);
-    used_ = memo_.write(at(), value) - out_.data.get();
+    separate(kNumberChars + 64);
+    if (!indented_) {
+      used_ = memo_.write(at(), value) - out_.data.get();
+    } else if (std::isfinite(value)) {
+      used_ = nlohmann::detail::to_chars(at(), at() + 64, value) - out_.data.get();
+    } else {
+      append("null");
+    }
     return *this;
   }
   JsonText& number(const std::optional<double>& value) {
@@ -124,6 +172,11 @@ class JsonText {
   }
   JsonText& null() { return raw("null"); }
   JsonText& vector(const Vec3& v) {
+    if (indented_) {
+      begin_array();
+      for (int i = 0; i < 3; ++i) number(v[i]);
+      return end_array();
+    }
     separate(3 * kNumberChars + 4);
     char* p = at();
     *p++ = '[';
@@ -138,10 +191,11 @@ class JsonText {
   }
   // A name of this program's own (a criterion, mode or face), quoted once beforehand.
   JsonText& key(const QuotedName& name) {
-    separate(sizeof name.text);
+    separate(sizeof name.text + 2);
     std::memcpy(at(), name.text, sizeof name.text);
     used_ += name.size;
     put(':');
+    if (indented_) put(' ');
     after_key_ = true;
     return *this;
   }
@@ -165,13 +219,40 @@ class JsonText {
     used_ += N - 1;
     return *this;
   }
+  JsonText& begin(char bracket) {
+    separate();
+    put(bracket);
+    first_ = true;
+    ++depth_;
+    return *this;
+  }
+  JsonText& end(char bracket) {
+    --depth_;
+    // An empty object or array closes on its own line: {} and [].
+    if (indented_ && !first_) line_break();
+    room(1);
+    put(bracket);
+    first_ = false;
+    return *this;
+  }
+  void line_break() {
+    room(2 * depth_ + 1);
+    put('\n');
+    std::memset(at(), ' ', 2 * depth_);
+    used_ += 2 * depth_;
+  }
+
   // The comma before a member or element, and room for `chars` more after it.
   [[gnu::always_inline]] void separate(size_t chars = 1) {
     room(chars + 1);
     if (after_key_) {
       after_key_ = false;
-    } else if (!first_) {
-      put(',');
+    } else {
+      if (!first_) put(',');
+      if (indented_ && depth_ > 0) {
+        line_break();
+        room(chars + 1);
+      }
     }
     first_ = false;
   }
@@ -182,6 +263,7 @@ class JsonText {
   void put(char c) { out_.data[used_++] = c; }
 
   void quoted(std::string_view text) {
+    if (indented_ && !valid_utf8(text)) valid_ = false;
     // Six characters at most for each one (a control character as \u00XX), and the quotes.
     room(6 * text.size() + 2);
     put('"');
@@ -198,6 +280,9 @@ class JsonText {
         case '\n': append("\\n"); break;
         case '\t': append("\\t"); break;
         case '\r': append("\\r"); break;
+        // The tree writes these two by name; the line as the parser reads them either way.
+        case '\b': append(indented_ ? "\\b" : "\\u0008"); break;
+        case '\f': append(indented_ ? "\\f" : "\\u000c"); break;
         default:
           if (static_cast<unsigned char>(c) < 0x20) {
             char buffer[8];
@@ -217,6 +302,9 @@ class JsonText {
 
   TextBuffer& out_;
   NumberMemo& memo_;
+  const bool indented_;
+  bool valid_ = true;
+  int depth_ = 0;
   size_t used_ = 0;
   bool first_ = true;
   bool after_key_ = false;
@@ -501,6 +589,27 @@ nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options)
 }
 
 void write_json(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  // The tree keeps one member of a repeated key and refuses text that is not UTF-8: such a
+  // document goes through the tree, so it comes out (or fails) as it always did.
+  bool distinct = true;
+  if (doc.laminate) {
+    const auto& materials = doc.laminate->materials;
+    for (size_t a = 0; a < materials.size(); ++a)
+      for (size_t b = a + 1; b < materials.size(); ++b)
+        if (materials[a].name == materials[b].name) distinct = false;
+  }
+  if (distinct) {
+    TextBuffer buffer;
+    auto memo = std::make_unique<NumberMemo>(NumberMemo::Form::json);
+    JsonText j(buffer, *memo, true);
+    document_text(j, doc, options);
+    if (j.valid()) {
+      j.newline();
+      const std::string_view text = j.text();
+      out.write(text.data(), text.size());
+      return;
+    }
+  }
   out << to_json(doc, options).dump(2) << '\n';
 }
 
