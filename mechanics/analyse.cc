@@ -63,20 +63,17 @@ Response analyse(const Laminate& laminate, const LoadCase& load, const Options& 
   const Midplane mechanical_state = without_roundoff(mechanical, r.thickness);
   const Midplane environmental_state = without_roundoff(environmental, r.thickness);
   // Each material's criteria worked out once, however many plies share it.
-  std::vector<std::optional<CriterionForms>> forms(laminate.materials.size());
+  const std::vector<std::optional<CriterionForms>> forms = material_forms(laminate);
   for (std::size_t k = 0; k < plies.size(); ++k) {
     const PlySection& p = plies[k];
     if (!p.carries) continue;
-    const int material = laminate.plies[k].material;
-    auto& material_forms = forms[material];
-    if (!material_forms)
-      material_forms = criterion_forms(resolved_strengths(laminate.materials[material]));
+    const CriterionForms& ply_forms = *forms[laminate.plies[k].material];
     // Failure is judged at the top and bottom faces: within a ply the stresses
     // are linear in z, and first- and last-ply failure look only there.
     for (Face f : {Face::top, Face::bottom}) {
       FaceState& face = r.plies[k].faces[static_cast<int>(f)];
       face.failure =
-          evaluate(face_load(p, face.z, mechanical_state, environmental_state), *material_forms);
+          evaluate(face_load(p, face.z, mechanical_state, environmental_state), ply_forms);
     }
   }
   for (int c = 0; c < kCriteria; ++c)
@@ -84,7 +81,8 @@ Response analyse(const Laminate& laminate, const LoadCase& load, const Options& 
   if (options.last_ply) {
     r.last_ply.emplace();
     for (int c = 0; c < kCriteria; ++c)
-      (*r.last_ply)[c] = last_ply_failure(static_cast<Criterion>(c), laminate, load);
+      (*r.last_ply)[c] =
+          last_ply_failure(static_cast<Criterion>(c), laminate, load, plies, forms, &r.plies);
   }
   return r;
 }

@@ -58,9 +58,10 @@ std::optional<double> crossing(const Quadratic& f, const Vec3& r, const Vec3& m,
   return first_root(a, b, c - 1, lo, hi);
 }
 
-// The factor s on a whole state at which f(s sigma) reaches 1.
-double ratio(const Quadratic& f, const Vec3& s) {
-  return first_root(form(f, s, s), linear(f, s), -1, 0, kInfinity).value_or(kInfinity);
+// The factor s on a whole state at which f(s sigma) reaches 1, from the
+// quadratic and linear parts of f(sigma).
+double ratio(double quadratic, double linear_part) {
+  return first_root(quadratic, linear_part, -1, 0, kInfinity).value_or(kInfinity);
 }
 
 // Signs along the load path: a zero component counts as tension.
@@ -239,8 +240,9 @@ CriterionResult tsai_wu(const Path& p, const CriterionForms& forms) {
   const Vec3 &r = p.r, &m = p.m, &x = p.x;
   CriterionResult out;
   const Quadratic& f = forms.tsai_wu;
-  out.FI = value(f, x);
-  out.SR = ratio(f, x);
+  const double quadratic = form(f, x, x), linear_part = linear(f, x);
+  out.FI = quadratic + linear_part;
+  out.SR = ratio(quadratic, linear_part);
   out.LF = crossing(f, r, m, 0, kInfinity);
   out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, forms.strengths);
   return out;
@@ -309,12 +311,14 @@ CriterionResult hashin(const Path& p, const CriterionForms& forms) {
   const Signs now = signs(x);
   const Quadratic& fibre = forms.hashin_fibre[now.fibre_tension];
   const Quadratic& matrix = forms.hashin_matrix[now.matrix_tension];
-  const double f = value(fibre, x), g = value(matrix, x);
+  const double fq = form(fibre, x, x), fl = linear(fibre, x);
+  const double gq = form(matrix, x, x), gl = linear(matrix, x);
+  const double f = fq + fl, g = gq + gl;
   out.FI = std::max(f, g);
   out.mode = hashin_mode(f >= g, now);
   // Scaling the whole state keeps every sign: the factor at which the index
   // first reaches 1 is the smaller of the two modes' factors.
-  out.SR = std::min(ratio(fibre, x), ratio(matrix, x));
+  out.SR = std::min(ratio(fq, fl), ratio(gq, gl));
 
   const Signs start = signs(r);
   const double f0 = value(forms.hashin_fibre[start.fibre_tension], r);
@@ -379,7 +383,8 @@ namespace {
 CriterionResult evaluate(Criterion c, const FaceLoad& load, const Path& stress,
                          const CriterionForms& forms) {
   switch (c) {
-    case Criterion::max_stress: return maximum(stress.r, stress.m, stress_limits(forms.strengths));
+    case Criterion::max_stress:
+      return maximum(load.stress_residual, load.stress_mechanical, stress_limits(forms.strengths));
     case Criterion::max_strain:
       return maximum(load.strain_residual, load.strain_mechanical, strain_limits(forms.strengths));
     case Criterion::tsai_hill: return tsai_hill(stress, forms);
@@ -392,6 +397,9 @@ CriterionResult evaluate(Criterion c, const FaceLoad& load, const Path& stress,
 }  // namespace
 
 CriterionResult evaluate(Criterion c, const FaceLoad& load, const CriterionForms& forms) {
+  // The maximum criteria need no sign changes along the path.
+  if (c == Criterion::max_stress || c == Criterion::max_strain)
+    return evaluate(c, load, Path{}, forms);
   return evaluate(c, load, load_path(load.stress_residual, load.stress_mechanical), forms);
 }
 
@@ -451,44 +459,69 @@ FirstPlyFailure first_ply_failure(Criterion c, const std::vector<PlyResponse>& p
   return out;
 }
 
+std::vector<std::optional<CriterionForms>> material_forms(const Laminate& laminate) {
+  std::vector<std::optional<CriterionForms>> forms(laminate.materials.size());
+  for (const Ply& ply : laminate.plies) {
+    if (ply.core || ply.material < 0) continue;
+    auto& f = forms.at(static_cast<std::size_t>(ply.material));
+    if (!f) f = criterion_forms(resolved_strengths(laminate.materials[ply.material]));
+  }
+  return forms;
+}
+
 LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load) {
-  const std::vector<double> z = ply_faces(laminate);
-  const double h = z.front() - z.back();
-  std::vector<PlySection> plies = ply_sections(laminate, load, z);
-  std::vector<CriterionForms> forms(plies.size());
+  const std::vector<PlySection> sections = ply_sections(laminate, load, ply_faces(laminate));
+  return last_ply_failure(c, laminate, load, sections, material_forms(laminate));
+}
+
+LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
+                                const std::vector<PlySection>& sections,
+                                const std::vector<std::optional<CriterionForms>>& forms,
+                                const std::vector<PlyResponse>* first) {
+  const int criterion = static_cast<int>(c);
+  const double h = sections.empty() ? 0.0 : sections.front().z_top - sections.back().z_bottom;
+  std::vector<PlySection> plies = sections;
+  std::vector<const CriterionForms*> ply_forms(plies.size(), nullptr);
   for (std::size_t k = 0; k < plies.size(); ++k)
-    if (plies[k].carries)
-      forms[k] =
-          criterion_forms(resolved_strengths(laminate.materials[laminate.plies[k].material]));
+    if (plies[k].carries) ply_forms[k] = &*forms[laminate.plies[k].material];
 
   LastPlyFailure out;
+  out.steps.reserve(plies.size());
   std::vector<std::optional<double>> ply_lf(plies.size());
   std::vector<Mode> ply_mode(plies.size());
-  for (;;) {
-    const Stiffness s = stiffness(plies);
-    Compliance compliant;
-    try {
-      compliant = compliance(s, h);
-    } catch (const SingularLaminate&) {
-      break;  // what remains cannot carry the load in some direction
-    }
-    const Resultants env = environmental_resultants(plies);
-    const Midplane mechanical = without_roundoff(midplane(compliant, load.N, load.M), h);
-    const Midplane environmental = without_roundoff(
-        midplane(compliant, env.N_thermal + env.N_moisture, env.M_thermal + env.M_moisture), h);
-
-    double least = kInfinity;
-    for (std::size_t k = 0; k < plies.size(); ++k) {
-      ply_lf[k].reset();
-      if (!plies[k].carries) continue;
-      // The ply fails at its weaker face; the top one on a tie.
-      for (double face_z : {plies[k].z_top, plies[k].z_bottom}) {
-        const CriterionResult r =
-            evaluate(c, face_load(plies[k], face_z, mechanical, environmental), forms[k]);
-        if (r.LF && (!ply_lf[k] || *r.LF < *ply_lf[k])) ply_lf[k] = r.LF, ply_mode[k] = r.mode;
+  // The ply fails at its weaker face; the top one on a tie.
+  auto weaker_face = [&](std::size_t k, const CriterionResult& r) {
+    if (r.LF && (!ply_lf[k] || *r.LF < *ply_lf[k])) ply_lf[k] = r.LF, ply_mode[k] = r.mode;
+  };
+  for (bool first_step = true;; first_step = false) {
+    for (auto& lf : ply_lf) lf.reset();
+    if (first_step && first) {
+      // The analysis judged these very faces on this very laminate.
+      for (std::size_t k = 0; k < plies.size(); ++k)
+        if (plies[k].carries)
+          for (Face f : {Face::top, Face::bottom})
+            weaker_face(k, (*(*first)[k].faces[static_cast<int>(f)].failure)[criterion]);
+    } else {
+      const Stiffness s = stiffness(plies);
+      Compliance compliant;
+      try {
+        compliant = compliance(s, h);
+      } catch (const SingularLaminate&) {
+        break;  // what remains cannot carry the load in some direction
       }
-      if (ply_lf[k]) least = std::min(least, *ply_lf[k]);
+      const Resultants env = environmental_resultants(plies);
+      const Midplane mechanical = without_roundoff(midplane(compliant, load.N, load.M), h);
+      const Midplane environmental = without_roundoff(
+          midplane(compliant, env.N_thermal + env.N_moisture, env.M_thermal + env.M_moisture), h);
+      for (std::size_t k = 0; k < plies.size(); ++k)
+        if (plies[k].carries)
+          for (double face_z : {plies[k].z_top, plies[k].z_bottom})
+            weaker_face(k, evaluate(c, face_load(plies[k], face_z, mechanical, environmental),
+                                    *ply_forms[k]));
     }
+    double least = kInfinity;
+    for (const auto& lf : ply_lf)
+      if (lf) least = std::min(least, *lf);
     if (least == kInfinity) break;  // nothing left fails at any factor
 
     LastPlyStep step;

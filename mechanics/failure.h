@@ -9,6 +9,7 @@
 //       alone has failed the face; none when no positive lambda does).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "mechanics/laminate.h"
@@ -71,5 +72,18 @@ FirstPlyFailure first_ply_failure(Criterion c, const std::vector<PlyResponse>& p
 /// [Q], the laminate and its residual stresses are rebuilt on what remains, until
 /// every ply has failed, none fails at any factor, or the rest is singular.
 LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load);
+
+/// Each material's forms from its resolved strengths, for the materials that
+/// structural plies use (none for the others).
+std::vector<std::optional<CriterionForms>> material_forms(const Laminate& laminate);
+
+/// The same discount from the load case's ply_sections() and material_forms(),
+/// so that one analysis prepares them once for every criterion; `first`, the
+/// analysis's own faces of the whole laminate, when given, is the first step's
+/// evaluation.
+LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
+                                const std::vector<PlySection>& sections,
+                                const std::vector<std::optional<CriterionForms>>& forms,
+                                const std::vector<PlyResponse>* first = nullptr);
 
 }  // namespace torvisk::mech
