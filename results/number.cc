@@ -1,4 +1,6 @@
-// Shortest round-trip digits by rounding to odd against a 128-bit power of ten:
+// Shortest round-trip digits against 128-bit powers of ten. For most doubles one
+// product of the upper midpoint decides, divided by 1000 (see nearest_by_one_product);
+// at a power of two, where the interval is lopsided, by rounding to odd:
 // the three candidates (the value and the midpoints to its neighbours) are
 // scaled by one product each, so at most one division by ten decides the
 // length. The powers of ten are computed while compiling, from exact integers.
@@ -27,7 +29,7 @@ struct Pow10 {
 };
 
 constexpr int kMinPow10 = -292;  // the largest double needs 10^-292
-constexpr int kMaxPow10 = 324;   // the smallest subnormal needs 10^324
+constexpr int kMaxPow10 = 326;   // the smallest subnormal needs 10^326 (with two digits more)
 
 // An unsigned integer of 32-bit limbs, least significant first, big enough for
 // 2^1216 (10^324 takes 1077 bits).
@@ -57,8 +59,9 @@ struct Wide {
       rest = t % 10;
     }
   }
-  // The top 128 bits (shifted up when shorter), plus one: an upper bound of the scaled power.
-  constexpr Pow10 top_plus_one() const {
+  // The top 128 bits (shifted up when shorter), plus one (`ceiling`: plus one only when a bit
+  // below them is set): upper bounds of the scaled power.
+  constexpr Pow10 top_plus_one(bool ceiling = false) const {
     const int n = bits();
     uint64_t hi = 0, lo = 0;
     for (int i = 0; i < 128; ++i) {
@@ -66,19 +69,22 @@ struct Wide {
       if (i < 64) hi |= uint64_t(b) << (63 - i);
       else lo |= uint64_t(b) << (127 - i);
     }
-    if (++lo == 0) ++hi;
+    bool below = !ceiling;
+    for (int i = 0; i < n - 128 && !below; ++i) below = bit(i);
+    if (below && ++lo == 0) ++hi;
     return {hi, lo};
   }
 };
 
-// g(p) = floor(10^p * 2^-r) + 1 with 2^127 <= g(p) < 2^128.
-constexpr std::array<Pow10, kMaxPow10 - kMinPow10 + 1> make_powers() {
+// g(p) = floor(10^p * 2^-r) + 1 with 2^127 <= g(p) < 2^128, or (ceiling) the least integer
+// at or above 10^p * 2^-r.
+constexpr std::array<Pow10, kMaxPow10 - kMinPow10 + 1> make_powers(bool ceiling) {
   std::array<Pow10, kMaxPow10 - kMinPow10 + 1> table{};
   Wide w;
   w.limb[0] = 1;
-  for (int p = 0; p <= kMaxPow10; ++p, w.times10()) table[p - kMinPow10] = w.top_plus_one();
+  for (int p = 0; p <= kMaxPow10; ++p, w.times10()) table[p - kMinPow10] = w.top_plus_one(ceiling);
   // floor(floor(x / 10) / 10) = floor(x / 100): dividing 2^1216 by ten at a time keeps each
-  // negative power's leading bits exact.
+  // negative power's leading bits exact (none of them is exact: all have bits below).
   Wide v;
   v.limb[Wide::kLimbs - 2] = 1;  // 2^1216
   for (int p = -1; p >= kMinPow10; --p) {
@@ -88,7 +94,8 @@ constexpr std::array<Pow10, kMaxPow10 - kMinPow10 + 1> make_powers() {
   return table;
 }
 
-constexpr auto kPowers = make_powers();
+constexpr auto kPowers = make_powers(false);
+constexpr auto kCeilingPowers = make_powers(true);
 
 // The product's integer part with the rest folded into the last bit ("round to odd"): one
 // comparison of it against a candidate's scaled midpoint then decides exactly. The table's
@@ -121,6 +128,79 @@ inline void remove_trailing_zeros(Decimal& d) {
   }
 }
 
+// The shortest digits for c * 2^q when its neighbours are equally far (every double but the
+// powers of two), by one product: the value's midpoint with the next one up, scaled by a power
+// of ten so that the interval is 100 to 1000 units wide, is divided by 1000. The remainder
+// against the half-width says whether those digits lie inside the interval; if not, the
+// digit after them is found from the same product, and only a tie looks at the bits again.
+inline Decimal nearest_by_one_product(uint64_t c, int q) {
+  constexpr int kappa = 2;
+  const bool even = (c & 1) == 0;  // then both ends of the interval read back as this value
+  const uint64_t two_fc = 2 * c;
+  const int minus_k = floor_log10_pow2(q) - kappa;
+  const Pow10& g = kCeilingPowers[-minus_k - kMinPow10];
+  const int beta = q + floor_log2_pow10(-minus_k);
+  const uint32_t delta = uint32_t(g.hi >> (63 - beta));  // 100 <= delta < 1000
+
+  // The upper midpoint's integer part, and whether it is an integer.
+  const uint64_t z_input = (two_fc | 1) << beta;
+  const uint128 zx = uint128(g.lo) * z_input;
+  const uint128 zy = uint128(g.hi) * z_input + (zx >> 64);
+  const uint64_t z = uint64_t(zy >> 64);
+  const bool z_is_integer = uint64_t(zy) == 0;
+
+  // The parity of the integer part of two_f * 2^q * 10^-minus_k / 2, and whether that
+  // product is an integer: the lower 128 bits of the product decide both.
+  auto parity = [&](uint64_t two_f, bool& is_integer) {
+    const uint64_t high = two_f * g.hi + uint64_t((uint128(two_f) * g.lo) >> 64);
+    const uint64_t low = two_f * g.lo;
+    is_integer = ((high << beta) | (low >> (64 - beta))) == 0;
+    return ((high >> (64 - beta)) & 1) != 0;
+  };
+
+  Decimal d{z / 1000, minus_k + kappa + 1};
+  uint32_t r = uint32_t(z - 1000 * d.digits);
+  bool longer = false;
+  if (r < delta) {
+    // The upper end belongs to the interval only when the mantissa is even.
+    if (r == 0 && z_is_integer && !even) {
+      --d.digits;
+      r = 1000;
+      longer = true;
+    }
+  } else if (r > delta) {
+    longer = true;
+  } else {
+    bool x_is_integer;
+    const bool x_parity = parity(two_fc - 1, x_is_integer);
+    if (!(x_parity || (x_is_integer && even))) longer = true;
+  }
+  if (!longer) {
+    remove_trailing_zeros(d);
+    return d;
+  }
+
+  // One digit more: the digit nearest the value.
+  d.digits *= 10;
+  d.exponent = minus_k + kappa;
+  uint32_t dist = r - (delta / 2) + 50;
+  const bool approx_y_parity = ((dist ^ 50) & 1) != 0;
+  const bool divisible = dist % 100 == 0;
+  dist /= 100;
+  d.digits += dist;
+  if (divisible) {
+    bool y_is_integer;
+    const bool y_parity = parity(two_fc, y_is_integer);
+    if (y_parity != approx_y_parity) {
+      --d.digits;
+    } else if ((d.digits & 1) && y_is_integer) {
+      --d.digits;  // a tie: the even digit
+    }
+  }
+  remove_trailing_zeros(d);
+  return d;
+}
+
 // The shortest digits inside the rounding interval of a positive finite double, nearest the
 // value, an even last digit on a tie.
 Decimal shortest_decimal(uint64_t mantissa, int biased_exponent) {
@@ -136,6 +216,7 @@ Decimal shortest_decimal(uint64_t mantissa, int biased_exponent) {
   const bool even = (c & 1) == 0;
   // At a power of two the neighbour below is half as far as the one above.
   const bool lower_closer = mantissa == 0 && biased_exponent > 1;
+  if (!lower_closer) return nearest_by_one_product(c, q);
   const uint64_t cbl = 4 * c - 2 + lower_closer;
   const uint64_t cb = 4 * c;
   const uint64_t cbr = 4 * c + 2;

@@ -144,6 +144,17 @@ TEST(Number, RandomDoublesAsBefore) {
     expect_same_as_library(plate_sized(random) * std::pow(10.0, int(random() % 24) - 16));
     expect_same_as_library(double(int64_t(random()) >> (random() % 64)));  // whole numbers
   }
+  // Decimals of 1 to 17 random digits at any exponent and their neighbours: values whose
+  // shortest digits sit on the rounding interval's ends, or halfway between two candidates.
+  for (int i = 0; i < 100000; ++i) {
+    std::string text;
+    for (int d = 0, n = 1 + int(random() % 17); d < n; ++d) text += char('0' + random() % 10);
+    text += "e" + std::to_string(int(random() % 650) - 340);
+    const double value = std::strtod(text.c_str(), nullptr);
+    expect_same_as_library(value);
+    expect_same_as_library(std::nextafter(value, 0.0));
+    expect_same_as_library(std::nextafter(value, HUGE_VAL));
+  }
 }
 
 // A remembered number reads as it was first written, in both forms; values that share a slot,
