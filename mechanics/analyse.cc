@@ -79,10 +79,7 @@ Response analyse(const Laminate& laminate, const LoadCase& load, const Options& 
   for (int c = 0; c < kCriteria; ++c)
     r.first_ply[c] = first_ply_failure(static_cast<Criterion>(c), r.plies);
   if (options.last_ply) {
-    r.last_ply.emplace();
-    for (int c = 0; c < kCriteria; ++c)
-      (*r.last_ply)[c] =
-          last_ply_failure(static_cast<Criterion>(c), laminate, load, plies, forms, &r.plies);
+    r.last_ply = last_ply_failures(laminate, load, plies, forms, &r.plies);
   }
   return r;
 }

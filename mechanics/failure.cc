@@ -469,61 +469,32 @@ std::vector<std::optional<CriterionForms>> material_forms(const Laminate& lamina
   return forms;
 }
 
-LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load) {
-  const std::vector<PlySection> sections = ply_sections(laminate, load, ply_faces(laminate));
-  return last_ply_failure(c, laminate, load, sections, material_forms(laminate));
-}
+namespace {
 
-LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
-                                const std::vector<PlySection>& sections,
-                                const std::vector<std::optional<CriterionForms>>& forms,
-                                const std::vector<PlyResponse>* first) {
-  const int criterion = static_cast<int>(c);
-  const double h = sections.empty() ? 0.0 : sections.front().z_top - sections.back().z_bottom;
-  std::vector<PlySection> plies = sections;
-  std::vector<const CriterionForms*> ply_forms(plies.size(), nullptr);
-  for (std::size_t k = 0; k < plies.size(); ++k)
-    if (plies[k].carries) ply_forms[k] = &*forms[laminate.plies[k].material];
-
+// One criterion's total ply discount in progress: its own copy of the plies,
+// the factors of the step at hand, and the steps so far.
+struct Discount {
+  Criterion criterion;
+  std::vector<PlySection> plies;
+  std::vector<std::optional<double>> ply_lf;
+  std::vector<Mode> ply_mode;
   LastPlyFailure out;
-  out.steps.reserve(plies.size());
-  std::vector<std::optional<double>> ply_lf(plies.size());
-  std::vector<Mode> ply_mode(plies.size());
+  bool done = false, judged = false;
+
   // The ply fails at its weaker face; the top one on a tie.
-  auto weaker_face = [&](std::size_t k, const CriterionResult& r) {
+  void face(std::size_t k, const CriterionResult& r) {
     if (r.LF && (!ply_lf[k] || *r.LF < *ply_lf[k])) ply_lf[k] = r.LF, ply_mode[k] = r.mode;
-  };
-  for (bool first_step = true;; first_step = false) {
-    for (auto& lf : ply_lf) lf.reset();
-    if (first_step && first) {
-      // The analysis judged these very faces on this very laminate.
-      for (std::size_t k = 0; k < plies.size(); ++k)
-        if (plies[k].carries)
-          for (Face f : {Face::top, Face::bottom})
-            weaker_face(k, (*(*first)[k].faces[static_cast<int>(f)].failure)[criterion]);
-    } else {
-      const Stiffness s = stiffness(plies);
-      Compliance compliant;
-      try {
-        compliant = compliance(s, h);
-      } catch (const SingularLaminate&) {
-        break;  // what remains cannot carry the load in some direction
-      }
-      const Resultants env = environmental_resultants(plies);
-      const Midplane mechanical = without_roundoff(midplane(compliant, load.N, load.M), h);
-      const Midplane environmental = without_roundoff(
-          midplane(compliant, env.N_thermal + env.N_moisture, env.M_thermal + env.M_moisture), h);
-      for (std::size_t k = 0; k < plies.size(); ++k)
-        if (plies[k].carries)
-          for (double face_z : {plies[k].z_top, plies[k].z_bottom})
-            weaker_face(k, evaluate(c, face_load(plies[k], face_z, mechanical, environmental),
-                                    *ply_forms[k]));
-    }
+  }
+
+  // The plies of the smallest factor fail and lose their [Q].
+  void step() {
     double least = kInfinity;
     for (const auto& lf : ply_lf)
       if (lf) least = std::min(least, *lf);
-    if (least == kInfinity) break;  // nothing left fails at any factor
-
+    if (least == kInfinity) {  // nothing left fails at any factor
+      done = true;
+      return;
+    }
     LastPlyStep step;
     step.LF = least;
     for (std::size_t k = 0; k < plies.size(); ++k)
@@ -534,9 +505,120 @@ LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const Loa
       }
     out.LPF = std::max(out.LPF.value_or(0.0), least);
     out.steps.push_back(std::move(step));
-    if (std::none_of(plies.begin(), plies.end(), [](const PlySection& p) { return p.carries; }))
-      break;
+    done = std::none_of(plies.begin(), plies.end(), [](const PlySection& p) { return p.carries; });
   }
+};
+
+bool same_plies_carry(const std::vector<PlySection>& a, const std::vector<PlySection>& b) {
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (a[k].carries != b[k].carries) return false;
+  return true;
+}
+
+// The discounts side by side. Criteria that have failed the same plies stand on
+// the same laminate: it is rebuilt and its faces loaded once for all of them.
+void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const LoadCase& load,
+                    const std::vector<PlySection>& sections,
+                    const std::vector<std::optional<CriterionForms>>& forms,
+                    const std::vector<PlyResponse>* first) {
+  const std::size_t n = sections.size();
+  const double h = sections.empty() ? 0.0 : sections.front().z_top - sections.back().z_bottom;
+  std::vector<const CriterionForms*> ply_forms(n, nullptr);
+  for (std::size_t k = 0; k < n; ++k)
+    if (sections[k].carries) ply_forms[k] = &*forms[laminate.plies[k].material];
+  for (Discount& run : runs) {
+    run.plies = sections;
+    run.ply_lf.resize(n);
+    run.ply_mode.resize(n);
+    run.out.steps.reserve(n);
+  }
+  std::vector<FaceLoad> loads(2 * n);  // top and bottom of every ply
+  for (bool first_step = true;; first_step = false) {
+    for (Discount& run : runs) {
+      for (auto& lf : run.ply_lf) lf.reset();
+      run.judged = run.done;
+    }
+    for (Discount& leader : runs) {
+      if (leader.judged) continue;
+      const std::vector<PlySection>& plies = leader.plies;
+      if (first_step && first) {
+        // The analysis judged these very faces on this very laminate.
+        for (std::size_t k = 0; k < n; ++k)
+          if (plies[k].carries)
+            for (Face f : {Face::top, Face::bottom})
+              leader.face(k, (*(*first)[k].faces[static_cast<int>(f)].failure)[static_cast<int>(
+                                 leader.criterion)]);
+        leader.judged = true;
+        continue;
+      }
+      const Stiffness s = stiffness(plies);
+      Compliance compliant;
+      bool singular = false;
+      try {
+        compliant = compliance(s, h);
+      } catch (const SingularLaminate&) {
+        singular = true;  // what remains cannot carry the load in some direction
+      }
+      Midplane mechanical, environmental;
+      if (!singular) {
+        const Resultants env = environmental_resultants(plies);
+        mechanical = without_roundoff(midplane(compliant, load.N, load.M), h);
+        environmental = without_roundoff(
+            midplane(compliant, env.N_thermal + env.N_moisture, env.M_thermal + env.M_moisture),
+            h);
+        for (std::size_t k = 0; k < n; ++k)
+          if (plies[k].carries) {
+            loads[2 * k] = face_load(plies[k], plies[k].z_top, mechanical, environmental);
+            loads[2 * k + 1] = face_load(plies[k], plies[k].z_bottom, mechanical, environmental);
+          }
+      }
+      for (Discount& run : runs) {
+        if (run.judged || !same_plies_carry(run.plies, plies)) continue;
+        run.judged = true;
+        if (singular) {
+          run.done = true;
+          continue;
+        }
+        for (std::size_t k = 0; k < n; ++k)
+          if (plies[k].carries)
+            for (std::size_t f = 2 * k; f < 2 * k + 2; ++f)
+              run.face(k, evaluate(run.criterion, loads[f], *ply_forms[k]));
+      }
+    }
+    bool all_done = true;
+    for (Discount& run : runs) {
+      if (!run.done) run.step();
+      all_done = all_done && run.done;
+    }
+    if (all_done) break;
+  }
+}
+
+}  // namespace
+
+LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load) {
+  const std::vector<PlySection> sections = ply_sections(laminate, load, ply_faces(laminate));
+  return last_ply_failure(c, laminate, load, sections, material_forms(laminate));
+}
+
+LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
+                                const std::vector<PlySection>& sections,
+                                const std::vector<std::optional<CriterionForms>>& forms,
+                                const std::vector<PlyResponse>* first) {
+  std::vector<Discount> runs(1);
+  runs[0].criterion = c;
+  discount_plies(runs, laminate, load, sections, forms, first);
+  return std::move(runs[0].out);
+}
+
+std::array<LastPlyFailure, kCriteria> last_ply_failures(
+    const Laminate& laminate, const LoadCase& load, const std::vector<PlySection>& sections,
+    const std::vector<std::optional<CriterionForms>>& forms, const std::vector<PlyResponse>* first) {
+  std::vector<Discount> runs(kCriteria);
+  for (int c = 0; c < kCriteria; ++c) runs[c].criterion = static_cast<Criterion>(c);
+  discount_plies(runs, laminate, load, sections, forms, first);
+  std::array<LastPlyFailure, kCriteria> out;
+  for (int c = 0; c < kCriteria; ++c) out[c] = std::move(runs[c].out);
   return out;
 }
 

@@ -9,6 +9,7 @@
 //       alone has failed the face; none when no positive lambda does).
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -85,5 +86,12 @@ LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const Loa
                                 const std::vector<PlySection>& sections,
                                 const std::vector<std::optional<CriterionForms>>& forms,
                                 const std::vector<PlyResponse>* first = nullptr);
+
+/// Every criterion's last-ply failure at once, indexed by Criterion: criteria
+/// that have failed the same plies share each rebuilt laminate.
+std::array<LastPlyFailure, kCriteria> last_ply_failures(
+    const Laminate& laminate, const LoadCase& load, const std::vector<PlySection>& sections,
+    const std::vector<std::optional<CriterionForms>>& forms,
+    const std::vector<PlyResponse>* first = nullptr);
 
 }  // namespace torvisk::mech
