@@ -203,7 +203,7 @@ inline Decimal nearest_by_one_product(uint64_t c, int q) {
 
 // The shortest digits inside the rounding interval of a positive finite double, nearest the
 // value, an even last digit on a tie.
-Decimal shortest_decimal(uint64_t mantissa, int biased_exponent) {
+[[gnu::always_inline]] inline Decimal shortest_decimal(uint64_t mantissa, int biased_exponent) {
   uint64_t c;
   int q;
   if (biased_exponent != 0) {
@@ -352,8 +352,9 @@ char* write_whole(char* out, uint128 n) {
       // Past 2^53 a whole number is written with all its digits as it is held, not as the
       // shortest digits padded with zeros (below 10^22, so 128 bits hold it).
       if (e > 0 && q > 0) return write_whole(out, uint128(mantissa | (uint64_t(1) << 52)) << q);
+      // Fixed form is chosen for at most five zeros after the digits (then 1e+05 is shorter).
       digits_at(out, d.digits, n);
-      std::memset(out + n, '0', e);
+      std::memcpy(out + n, "00000000", 8);
       return out + n + e;
     }
     if (-e < n) {
@@ -367,9 +368,8 @@ char* write_whole(char* out, uint128 n) {
       std::memcpy(out + before + 1, digits + before, 24);
       return out + n + 1;
     }
-    out[0] = '0';
-    out[1] = '.';
-    std::memset(out + 2, '0', -e - n);
+    // Here 0. and at most three zeros come before the digits (then 1e-05 is as short).
+    std::memcpy(out, "0.000000", 8);
     digits_at(out + 2 - e - n, d.digits, n);
     return out + 2 - e;
   }
