@@ -123,7 +123,7 @@ class JsonText {
 
   // A key written in the code: no character in it needs escaping.
   template <size_t N>
-  JsonText& key(const char (&name)[N]) {
+  [[gnu::always_inline]] JsonText& key(const char (&name)[N]) {
     separate(N + 2);
     char* p = at();
     p[0] = '"';
@@ -145,7 +145,7 @@ class JsonText {
     return *this;
   }
 
-  JsonText& number(double value) {
+  [[gnu::always_inline]] JsonText& number(double value) {
     separate(kNumberChars + 64);
     if (!indented_) {
       used_ = memo_.write(at(), value) - out_.data.get();
@@ -219,14 +219,14 @@ class JsonText {
     used_ += N - 1;
     return *this;
   }
-  JsonText& begin(char bracket) {
+  [[gnu::always_inline]] JsonText& begin(char bracket) {
     separate();
     put(bracket);
     first_ = true;
     ++depth_;
     return *this;
   }
-  JsonText& end(char bracket) {
+  [[gnu::always_inline]] JsonText& end(char bracket) {
     --depth_;
     // An empty object or array closes on its own line: {} and [].
     if (indented_ && !first_) line_break();
