@@ -25,11 +25,12 @@ std::string field(std::string_view text) {
   return quoted + '"';
 }
 
-// Appends a number, or nothing when it is not finite.
-void number(std::string& row, double value) {
+// Appends a number, or nothing when it is not finite; values met before in the document are
+// copied from the memo.
+void number(std::string& row, NumberMemo& memo, double value) {
   if (!std::isfinite(value)) return;
   char buffer[kNumberChars];
-  row.append(buffer, write_shortest(buffer, value));
+  row.append(buffer, memo.write(buffer, value));
 }
 
 struct AxesBlock {
@@ -73,17 +74,17 @@ void write_header(std::ostream& out, const Document& doc, const WriteOptions& op
   out << '\n';
 }
 
-void write_vector(std::string& row, const mech::Vec3& v) {
+void write_vector(std::string& row, NumberMemo& memo, const mech::Vec3& v) {
   for (int i = 0; i < 3; ++i) {
     row += ',';
-    number(row, v[i]);
+    number(row, memo, v[i]);
   }
 }
 
-void write_split(std::string& row, const mech::Split& s) {
+void write_split(std::string& row, NumberMemo& memo, const mech::Split& s) {
   for (const mech::Vec3* v : {&s.total, &s.mechanical, &s.residual, &s.environmental,
                               &s.expansional})
-    write_vector(row, *v);
+    write_vector(row, memo, *v);
 }
 
 }  // namespace
@@ -92,6 +93,8 @@ void write_csv(std::ostream& out, const Document& doc, const WriteOptions& optio
   if (options.csv_header) write_header(out, doc, options);
   const bool failure_columns = any_failure(doc);
   const std::string title = field(doc.title);
+  thread_local NumberMemo memo(NumberMemo::Form::shortest);
+  memo.forget();
   // The rows are gathered and written at once: a stream's insertions cost more than the text.
   std::string rows;
   rows.reserve(1 << 16);
@@ -109,18 +112,18 @@ void write_csv(std::ostream& out, const Document& doc, const WriteOptions& optio
         rows += ',';
         rows += std::to_string(k + 1);
         rows += ',';
-        if (!ply.core) number(rows, ply.angle);
+        if (!ply.core) number(rows, memo, ply.angle);
         rows += ',';
         if (!ply.core) rows += field(doc.laminate->materials.at(ply.material).name);
         rows += ply.core ? ",true," : ",false,";
         rows += mech::name(face);
         rows += ',';
-        number(rows, f.z);
+        number(rows, memo, f.z);
         for (const AxesBlock* b : blocks(options.axes)) {
           const bool in_12 = b == &k12;
-          write_split(rows, in_12 ? f.strain_12 : f.strain_xy);
-          write_vector(rows, in_12 ? f.measured_12 : f.measured_xy);
-          write_split(rows, in_12 ? f.stress_12 : f.stress_xy);
+          write_split(rows, memo, in_12 ? f.strain_12 : f.strain_xy);
+          write_vector(rows, memo, in_12 ? f.measured_12 : f.measured_xy);
+          write_split(rows, memo, in_12 ? f.stress_12 : f.stress_xy);
         }
         if (failure_columns) {
           for (mech::Criterion c : kAllCriteria) {
@@ -130,11 +133,11 @@ void write_csv(std::ostream& out, const Document& doc, const WriteOptions& optio
             }
             const mech::CriterionResult& cr = (*f.failure)[static_cast<int>(c)];
             rows += ',';
-            number(rows, cr.FI);
+            number(rows, memo, cr.FI);
             rows += ',';
-            number(rows, cr.SR);
+            number(rows, memo, cr.SR);
             rows += ',';
-            if (cr.LF) number(rows, *cr.LF);
+            if (cr.LF) number(rows, memo, *cr.LF);
             rows += ',';
             rows += mech::name(cr.mode);
           }
