@@ -146,6 +146,10 @@ Mode stress_mode(const Vec3& stress, const Strengths& s) {
   return term_mode(governing(ratios(stress, stress_limits(s))), stress);
 }
 
+// What a caller asks of a criterion: everything, or only the load factor and
+// the mode at it, which is all that last-ply failure looks at.
+enum class Want { all, load_factor };
+
 // Whether a state has reached a maximum criterion's limits. For a positive
 // limit L, x / L >= 1 exactly when x >= L, so no ratio need be formed.
 bool reaches(const Vec3& x, const Limits& l) {
@@ -156,13 +160,15 @@ bool reaches(const Vec3& x, const Limits& l) {
 // Maximum stress (or strain): FI = max(x1/L1t or -x1/L1c, x2/L2t or -x2/L2c,
 // |x12|/L12), SR = 1/FI. Each term is linear in lambda, so it reaches its
 // limit at one factor, and LF is the smallest of the three.
-CriterionResult maximum(const Vec3& r, const Vec3& m, const Limits& l) {
+CriterionResult maximum(const Vec3& r, const Vec3& m, const Limits& l, Want want) {
   CriterionResult out;
-  const Vec3 x = r + m;
-  const auto q = ratios(x, l);
-  out.FI = q[governing(q)];
-  out.SR = out.FI > 0 ? 1 / out.FI : kInfinity;
-  out.mode = term_mode(governing(q), x);
+  if (want == Want::all) {
+    const Vec3 x = r + m;
+    const auto q = ratios(x, l);
+    out.FI = q[governing(q)];
+    out.SR = out.FI > 0 ? 1 / out.FI : kInfinity;
+    out.mode = term_mode(governing(q), x);
+  }
 
   if (reaches(r, l)) {
     out.LF = 0;
@@ -202,11 +208,13 @@ const Quadratic& tsai_hill_form(const CriterionForms& f, Signs sign) {
   return f.tsai_hill[sign.fibre_tension][sign.matrix_tension];
 }
 
-CriterionResult tsai_hill(const Path& p, const CriterionForms& forms) {
+CriterionResult tsai_hill(const Path& p, const CriterionForms& forms, Want want) {
   const Vec3 &r = p.r, &m = p.m, &x = p.x;
   CriterionResult out;
-  out.FI = value(tsai_hill_form(forms, signs(x)), x);
-  out.SR = out.FI > 0 ? 1 / std::sqrt(out.FI) : kInfinity;
+  if (want == Want::all) {
+    out.FI = value(tsai_hill_form(forms, signs(x)), x);
+    out.SR = out.FI > 0 ? 1 / std::sqrt(out.FI) : kInfinity;
+  }
   if (value(tsai_hill_form(forms, signs(r)), r) >= 1) {
     out.LF = 0;
   } else {
@@ -217,7 +225,8 @@ CriterionResult tsai_hill(const Path& p, const CriterionForms& forms) {
       out.LF = crossing(tsai_hill_form(forms, piece), r, m, lo, hi);
     }
   }
-  out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, forms.strengths);
+  if (out.LF || want == Want::all)
+    out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, forms.strengths);
   return out;
 }
 
@@ -236,15 +245,18 @@ Quadratic tsai_wu_form(const Strengths& s) {
   return f;
 }
 
-CriterionResult tsai_wu(const Path& p, const CriterionForms& forms) {
+CriterionResult tsai_wu(const Path& p, const CriterionForms& forms, Want want) {
   const Vec3 &r = p.r, &m = p.m, &x = p.x;
   CriterionResult out;
   const Quadratic& f = forms.tsai_wu;
-  const double quadratic = form(f, x, x), linear_part = linear(f, x);
-  out.FI = quadratic + linear_part;
-  out.SR = ratio(quadratic, linear_part);
+  if (want == Want::all) {
+    const double quadratic = form(f, x, x), linear_part = linear(f, x);
+    out.FI = quadratic + linear_part;
+    out.SR = ratio(quadratic, linear_part);
+  }
   out.LF = crossing(f, r, m, 0, kInfinity);
-  out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, forms.strengths);
+  if (out.LF || want == Want::all)
+    out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, forms.strengths);
   return out;
 }
 
@@ -305,20 +317,22 @@ Crossing hashin_crossing(const CriterionForms& forms, const Path& p, bool fibre,
   return c;
 }
 
-CriterionResult hashin(const Path& p, const CriterionForms& forms) {
+CriterionResult hashin(const Path& p, const CriterionForms& forms, Want want) {
   const Vec3 &r = p.r, &x = p.x;
   CriterionResult out;
-  const Signs now = signs(x);
-  const Quadratic& fibre = forms.hashin_fibre[now.fibre_tension];
-  const Quadratic& matrix = forms.hashin_matrix[now.matrix_tension];
-  const double fq = form(fibre, x, x), fl = linear(fibre, x);
-  const double gq = form(matrix, x, x), gl = linear(matrix, x);
-  const double f = fq + fl, g = gq + gl;
-  out.FI = std::max(f, g);
-  out.mode = hashin_mode(f >= g, now);
-  // Scaling the whole state keeps every sign: the factor at which the index
-  // first reaches 1 is the smaller of the two modes' factors.
-  out.SR = std::min(ratio(fq, fl), ratio(gq, gl));
+  if (want == Want::all) {
+    const Signs now = signs(x);
+    const Quadratic& fibre = forms.hashin_fibre[now.fibre_tension];
+    const Quadratic& matrix = forms.hashin_matrix[now.matrix_tension];
+    const double fq = form(fibre, x, x), fl = linear(fibre, x);
+    const double gq = form(matrix, x, x), gl = linear(matrix, x);
+    const double f = fq + fl, g = gq + gl;
+    out.FI = std::max(f, g);
+    out.mode = hashin_mode(f >= g, now);
+    // Scaling the whole state keeps every sign: the factor at which the index
+    // first reaches 1 is the smaller of the two modes' factors.
+    out.SR = std::min(ratio(fq, fl), ratio(gq, gl));
+  }
 
   const Signs start = signs(r);
   const double f0 = value(forms.hashin_fibre[start.fibre_tension], r);
@@ -381,33 +395,43 @@ double failure_index(Criterion c, const Vec3& stress, const Vec3& strain, const 
 namespace {
 
 CriterionResult evaluate(Criterion c, const FaceLoad& load, const Path& stress,
-                         const CriterionForms& forms) {
+                         const CriterionForms& forms, Want want) {
+  const Strengths& s = forms.strengths;
   switch (c) {
     case Criterion::max_stress:
-      return maximum(load.stress_residual, load.stress_mechanical, stress_limits(forms.strengths));
+      return maximum(load.stress_residual, load.stress_mechanical, stress_limits(s), want);
     case Criterion::max_strain:
-      return maximum(load.strain_residual, load.strain_mechanical, strain_limits(forms.strengths));
-    case Criterion::tsai_hill: return tsai_hill(stress, forms);
-    case Criterion::tsai_wu: return tsai_wu(stress, forms);
-    case Criterion::hashin: return hashin(stress, forms);
+      return maximum(load.strain_residual, load.strain_mechanical, strain_limits(s), want);
+    case Criterion::tsai_hill: return tsai_hill(stress, forms, want);
+    case Criterion::tsai_wu: return tsai_wu(stress, forms, want);
+    case Criterion::hashin: return hashin(stress, forms, want);
   }
   return {};
+}
+
+CriterionResult evaluate(Criterion c, const FaceLoad& load, const CriterionForms& forms,
+                         Want want) {
+  // The maximum criteria need no sign changes along the path.
+  if (c == Criterion::max_stress || c == Criterion::max_strain)
+    return evaluate(c, load, Path{}, forms, want);
+  return evaluate(c, load, load_path(load.stress_residual, load.stress_mechanical), forms, want);
 }
 
 }  // namespace
 
 CriterionResult evaluate(Criterion c, const FaceLoad& load, const CriterionForms& forms) {
-  // The maximum criteria need no sign changes along the path.
-  if (c == Criterion::max_stress || c == Criterion::max_strain)
-    return evaluate(c, load, Path{}, forms);
-  return evaluate(c, load, load_path(load.stress_residual, load.stress_mechanical), forms);
+  return evaluate(c, load, forms, Want::all);
+}
+
+CriterionResult load_factor(Criterion c, const FaceLoad& load, const CriterionForms& forms) {
+  return evaluate(c, load, forms, Want::load_factor);
 }
 
 FaceFailure evaluate(const FaceLoad& load, const CriterionForms& forms) {
   const Path stress = load_path(load.stress_residual, load.stress_mechanical);
   FaceFailure out;
   for (int c = 0; c < kCriteria; ++c)
-    out[c] = evaluate(static_cast<Criterion>(c), load, stress, forms);
+    out[c] = evaluate(static_cast<Criterion>(c), load, stress, forms, Want::all);
   return out;
 }
 
@@ -582,7 +606,7 @@ void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const
         for (std::size_t k = 0; k < n; ++k)
           if (plies[k].carries)
             for (std::size_t f = 2 * k; f < 2 * k + 2; ++f)
-              run.face(k, evaluate(run.criterion, loads[f], *ply_forms[k]));
+              run.face(k, load_factor(run.criterion, loads[f], *ply_forms[k]));
       }
     }
     bool all_done = true;

@@ -60,6 +60,10 @@ FaceFailure evaluate(const FaceLoad& load, const Strengths& s);
 CriterionResult evaluate(Criterion c, const FaceLoad& load, const CriterionForms& forms);
 FaceFailure evaluate(const FaceLoad& load, const CriterionForms& forms);
 
+/// Only LF and, where there is one, its mode, as evaluate() finds them; FI and
+/// SR are left at 0. What last-ply failure asks at each step.
+CriterionResult load_factor(Criterion c, const FaceLoad& load, const CriterionForms& forms);
+
 /// The material's strengths with unset (zero) ultimate strains taken as
 /// strength / modulus and an unset ST as Yc / 2.
 Strengths resolved_strengths(const Material& m);
