@@ -385,6 +385,15 @@ FaceLoad face_load(const PlySection& p, double z, const Midplane& mechanical,
   return f;
 }
 
+FaceLoad face_load(const FaceState& face) {
+  FaceLoad f;
+  f.strain_mechanical = face.strain_12.mechanical;
+  f.strain_residual = face.strain_12.residual;
+  f.stress_mechanical = face.stress_12.mechanical;
+  f.stress_residual = face.stress_12.residual;
+  return f;
+}
+
 double failure_index(Criterion c, const Vec3& stress, const Vec3& strain, const Strengths& s) {
   FaceLoad state;
   state.stress_residual = stress;
@@ -455,29 +464,34 @@ Strengths resolved_strengths(const Material& m) {
 }
 
 FirstPlyFailure first_ply_failure(Criterion c, const std::vector<PlyResponse>& plies) {
-  const int criterion = static_cast<int>(c);
+  return first_ply_failures(plies)[static_cast<int>(c)];
+}
+
+std::array<FirstPlyFailure, kCriteria> first_ply_failures(const std::vector<PlyResponse>& plies) {
   const Face faces[2] = {Face::top, Face::bottom};
-  double least = kInfinity;
+  double least[kCriteria];
+  std::fill(least, least + kCriteria, kInfinity);
   for (const PlyResponse& p : plies)
-    for (Face f : faces) {
-      const auto& failure = p.faces[static_cast<int>(f)].failure;
-      if (failure && (*failure)[criterion].LF) least = std::min(least, *(*failure)[criterion].LF);
-    }
-  FirstPlyFailure out;
-  if (least == kInfinity) return out;
+    for (Face f : faces)
+      if (const auto& failure = p.faces[static_cast<int>(f)].failure)
+        for (int c = 0; c < kCriteria; ++c)
+          if ((*failure)[c].LF) least[c] = std::min(least[c], *(*failure)[c].LF);
+  std::array<FirstPlyFailure, kCriteria> out;
   for (std::size_t k = 0; k < plies.size(); ++k)
     for (Face f : faces) {
       const auto& failure = plies[k].faces[static_cast<int>(f)].failure;
       if (!failure) continue;
-      const CriterionResult& result = (*failure)[criterion];
-      if (!result.LF || *result.LF > least + kTies * least) continue;
-      const PlyFace here{static_cast<int>(k) + 1, f};
-      if (!out.LF) {
-        out.LF = result.LF;
-        out.at = here;
-        out.mode = result.mode;
-      } else {
-        out.ties.push_back(here);
+      for (int c = 0; c < kCriteria; ++c) {
+        const CriterionResult& result = (*failure)[c];
+        if (!result.LF || *result.LF > least[c] + kTies * least[c]) continue;
+        const PlyFace here{static_cast<int>(k) + 1, f};
+        if (!out[c].LF) {
+          out[c].LF = result.LF;
+          out[c].at = here;
+          out[c].mode = result.mode;
+        } else {
+          out[c].ties.push_back(here);
+        }
       }
     }
   return out;

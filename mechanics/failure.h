@@ -47,6 +47,9 @@ struct CriterionForms {
 /// The forms of a material's (resolved) strengths.
 CriterionForms criterion_forms(const Strengths& s);
 
+/// The same load from a face the analysis has filled on the same mid-plane state.
+FaceLoad face_load(const FaceState& face);
+
 /// The criterion's index at one state (stresses and stress-producing strains, 1-2 axes).
 double failure_index(Criterion c, const Vec3& stress, const Vec3& strain, const Strengths& s);
 
@@ -72,6 +75,9 @@ Strengths resolved_strengths(const Material& m);
 /// results; faces within a relative 1e-9 of it are ties, the first in the order
 /// ply 1 top, ply 1 bottom, ply 2 top, ... reported.
 FirstPlyFailure first_ply_failure(Criterion c, const std::vector<PlyResponse>& plies);
+
+/// First-ply failure of every criterion, indexed by Criterion, in one sweep of the faces.
+std::array<FirstPlyFailure, kCriteria> first_ply_failures(const std::vector<PlyResponse>& plies);
 
 /// Total ply discount: the plies with the smallest LF fail and lose their whole
 /// [Q], the laminate and its residual stresses are rebuilt on what remains, until
