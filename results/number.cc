@@ -1,9 +1,8 @@
-// Shortest round-trip digits against 128-bit powers of ten. For most doubles one
-// product of the upper midpoint decides, divided by 1000 (see nearest_by_one_product);
-// at a power of two, where the interval is lopsided, by rounding to odd:
-// the three candidates (the value and the midpoints to its neighbours) are
-// scaled by one product each, so at most one division by ten decides the
-// length. The powers of ten are computed while compiling, from exact integers.
+// Shortest round-trip digits against 128-bit powers of ten, computed while
+// compiling from exact integers: for most doubles one product and a division by
+// 1000 find them; at a power of two, where the rounding interval is lopsided,
+// three products rounded to odd. Then the digits are laid out as the library
+// lays them out, eight at a time.
 #include "results/number.h"
 
 #include <array>
@@ -19,7 +18,7 @@ namespace {
 __extension__ typedef unsigned __int128 uint128;
 
 // floor(e * log2(10)), floor(e * log10(2)) and floor(e * log10(2) + log10(3/4)) by
-// fixed-point products, exact over the exponents of doubles (the tests check them).
+// fixed-point products, exact over the exponents of doubles (the tests write every one).
 constexpr int floor_log2_pow10(int e) { return (e * 1741647) >> 19; }
 constexpr int floor_log10_pow2(int e) { return (e * 1262611) >> 22; }
 constexpr int floor_log10_three_quarters_pow2(int e) { return (e * 1262611 - 524031) >> 22; }
@@ -29,10 +28,10 @@ struct Pow10 {
 };
 
 constexpr int kMinPow10 = -292;  // the largest double needs 10^-292
-constexpr int kMaxPow10 = 326;   // the smallest subnormal needs 10^326 (with two digits more)
+constexpr int kMaxPow10 = 326;   // the smallest subnormal needs 10^326 (two digits to spare)
 
 // An unsigned integer of 32-bit limbs, least significant first, big enough for
-// 2^1216 (10^324 takes 1077 bits).
+// 2^1216 (10^326 takes 1083 bits).
 struct Wide {
   static constexpr int kLimbs = 40;
   uint32_t limb[kLimbs] = {};
@@ -201,33 +200,18 @@ inline Decimal nearest_by_one_product(uint64_t c, int q) {
   return d;
 }
 
-// The shortest digits inside the rounding interval of a positive finite double, nearest the
-// value, an even last digit on a tie.
-[[gnu::always_inline]] inline Decimal shortest_decimal(uint64_t mantissa, int biased_exponent) {
-  uint64_t c;
-  int q;
-  if (biased_exponent != 0) {
-    c = mantissa | (uint64_t(1) << 52);
-    q = biased_exponent - 1075;
-  } else {
-    c = mantissa;
-    q = -1074;
-  }
-  const bool even = (c & 1) == 0;
-  // At a power of two the neighbour below is half as far as the one above.
-  const bool lower_closer = mantissa == 0 && biased_exponent > 1;
-  if (!lower_closer) return nearest_by_one_product(c, q);
-  const uint64_t cbl = 4 * c - 2 + lower_closer;
-  const uint64_t cb = 4 * c;
-  const uint64_t cbr = 4 * c + 2;
-  const int k = lower_closer ? floor_log10_three_quarters_pow2(q) : floor_log10_pow2(q);
+// The shortest digits for a power of two, 2^52 * 2^q, whose neighbour below is half as far as
+// the one above: the value and the midpoints to its neighbours (4c - 1, 4c and 4c + 2 in
+// quarter units) are each scaled by one product, so at most one division by ten decides the
+// length. The mantissa is even, so both ends of the interval read back as the value.
+inline Decimal nearest_at_power_of_two(int q) {
+  const uint64_t c = uint64_t(1) << 52;
+  const int k = floor_log10_three_quarters_pow2(q);
   const int h = q + floor_log2_pow10(-k) + 1;
   const Pow10& g = kPowers[-k - kMinPow10];
-  const uint64_t vbl = round_to_odd(g, cbl << h);
-  const uint64_t vb = round_to_odd(g, cb << h);
-  const uint64_t vbr = round_to_odd(g, cbr << h);
-  const uint64_t lower = vbl + !even;  // an odd mantissa's midpoints read back elsewhere
-  const uint64_t upper = vbr - !even;
+  const uint64_t lower = round_to_odd(g, (4 * c - 1) << h);
+  const uint64_t vb = round_to_odd(g, (4 * c) << h);
+  const uint64_t upper = round_to_odd(g, (4 * c + 2) << h);
 
   Decimal d{vb / 4, k};
   bool found = false;
@@ -254,6 +238,15 @@ inline Decimal nearest_by_one_product(uint64_t c, int q) {
   }
   remove_trailing_zeros(d);
   return d;
+}
+
+// The shortest digits inside the rounding interval of a positive finite double, nearest the
+// value, an even last digit on a tie.
+[[gnu::always_inline]] inline Decimal shortest_decimal(uint64_t mantissa, int biased_exponent) {
+  if (biased_exponent == 0) return nearest_by_one_product(mantissa, -1074);  // subnormal
+  // The smallest normal power of two has the subnormals' spacing below it: evenly spaced.
+  if (mantissa == 0 && biased_exponent > 1) return nearest_at_power_of_two(biased_exponent - 1075);
+  return nearest_by_one_product(mantissa | (uint64_t(1) << 52), biased_exponent - 1075);
 }
 
 constexpr char kTwoDigits[] =
