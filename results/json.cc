@@ -4,7 +4,8 @@
 //
 // The layout is written once, as a stream of text: the filter writes a line per
 // case at the speed of formatting numbers, without building a tree of values
-// first (which costs ten times the writing); to_json parses that same text.
+// first (which costs ten times the writing). The indented file is the same text
+// laid out as the tree dumps it; to_json parses the line.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
