@@ -300,20 +300,12 @@ struct Crossing {
   bool tension = true;  // the sign of the family's stress there
 };
 
-// The first crossing of 1 by the fibre (or matrix) mode along r + lambda m
-// before `before`, over its two pieces either side of the family's sign change.
-// Past a crossing of the other family, one of this family no longer matters.
-Crossing hashin_crossing(const CriterionForms& forms, const Path& p, bool fibre,
-                         double before = kInfinity) {
-  const int i = fibre ? 0 : 1;
-  const double change = sign_change(p, i);
-  const Quadratic* family = fibre ? forms.hashin_fibre : forms.hashin_matrix;
+// The first crossing of 1 by the fibre (i = 0) or matrix (i = 1) family along
+// r + lambda m within [lo, hi], a piece on which the family's sign stays put.
+Crossing hashin_crossing(const Quadratic family[2], const Path& p, int i, double lo, double hi) {
   Crossing c;
-  c.tension = tension_between(p, i, 0);
-  c.at = crossing(family[c.tension], p.r, p.m, 0, change);
-  if (c.at || change == kInfinity || change > before) return c;
-  c.tension = tension_between(p, i, change);
-  c.at = crossing(family[c.tension], p.r, p.m, change, kInfinity);
+  c.tension = tension_between(p, i, lo);
+  c.at = crossing(family[c.tension], p.r, p.m, lo, hi);
   return c;
 }
 
@@ -344,10 +336,18 @@ CriterionResult hashin(const Path& p, const CriterionForms& forms, Want want) {
   }
   // FI is the larger of a fibre mode, switching with the sign of sigma1, and a
   // matrix mode, switching with the sign of sigma2: its first crossing is the
-  // earlier of theirs, each found over at most two pieces (the fibre family
-  // first, so the matrix family's search can stop where a tie would lose).
-  const Crossing by_fibre = hashin_crossing(forms, p, true);
-  const Crossing by_matrix = hashin_crossing(forms, p, false, by_fibre.at.value_or(kInfinity));
+  // earlier of theirs (the fibre family's on a tie), each found over at most
+  // two pieces. A family's second piece matters only when it starts before
+  // the other family's crossing.
+  const double fibre_change = sign_change(p, 0), matrix_change = sign_change(p, 1);
+  Crossing by_fibre = hashin_crossing(forms.hashin_fibre, p, 0, 0, fibre_change);
+  Crossing by_matrix = hashin_crossing(forms.hashin_matrix, p, 1, 0, matrix_change);
+  if (!by_fibre.at && fibre_change != kInfinity &&
+      !(by_matrix.at && *by_matrix.at < fibre_change))
+    by_fibre = hashin_crossing(forms.hashin_fibre, p, 0, fibre_change, kInfinity);
+  if (!by_matrix.at && matrix_change != kInfinity &&
+      !(by_fibre.at && *by_fibre.at <= matrix_change))
+    by_matrix = hashin_crossing(forms.hashin_matrix, p, 1, matrix_change, kInfinity);
   const bool fibre_first = by_fibre.at && (!by_matrix.at || *by_fibre.at <= *by_matrix.at);
   const Crossing& first = fibre_first ? by_fibre : by_matrix;
   if (first.at) {
@@ -651,7 +651,8 @@ LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const Loa
 
 std::array<LastPlyFailure, kCriteria> last_ply_failures(
     const Laminate& laminate, const LoadCase& load, const std::vector<PlySection>& sections,
-    const std::vector<std::optional<CriterionForms>>& forms, const std::vector<PlyResponse>* first) {
+    const std::vector<std::optional<CriterionForms>>& forms,
+    const std::vector<PlyResponse>* first) {
   std::vector<Discount> runs(kCriteria);
   for (int c = 0; c < kCriteria; ++c) runs[c].criterion = static_cast<Criterion>(c);
   discount_plies(runs, laminate, load, sections, forms, first);
