@@ -1,10 +1,11 @@
 // Speed of the double-precision mechanics for one 16-ply load case: the
 // laminate theory to every face in both axes, then the five criteria with
-// first-ply failure, then last-ply failure. Run:
+// first-ply failure, then last-ply failure, one criterion and all five. Run:
 // build/mechanics/torvisk_mechanics_benchmark (built when Google Benchmark is installed).
 #include <benchmark/benchmark.h>
 
 #include "mechanics/failure.h"
+#include "mechanics/laminate.h"
 #include "mechanics/mechanics.h"
 
 namespace torvisk::mech {
@@ -85,6 +86,18 @@ void BM_LastPlyFailureOneCriterion(benchmark::State& state) {
   state.SetLabel(name(c));
 }
 BENCHMARK(BM_LastPlyFailureOneCriterion)->DenseRange(0, kCriteria - 1);
+
+// The five criteria's discounts side by side, from the ply sections up, without
+// an analysis to lend them its first step.
+void BM_LastPlyFailureAllCriteria(benchmark::State& state) {
+  const Laminate l = sixteen_plies(true);
+  const LoadCase load = sixteen_ply_load();
+  for (auto _ : state) {
+    const std::vector<PlySection> sections = ply_sections(l, load, ply_faces(l));
+    benchmark::DoNotOptimize(last_ply_failures(l, load, sections, material_forms(l)));
+  }
+}
+BENCHMARK(BM_LastPlyFailureAllCriteria);
 
 }  // namespace
 }  // namespace torvisk::mech

@@ -2,11 +2,24 @@
 // the theory: stiffness, compliance, constants, environmental resultants,
 // mid-plane state, ply faces; then, when strengths are known, failure.
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "mechanics/failure.h"
 #include "mechanics/laminate.h"
 
 namespace torvisk::mech {
+
+namespace {
+
+// Bit for bit, so that a -0 cleaned to +0 counts as a change.
+bool same_bits(const Midplane& a, const Midplane& b) {
+  return std::memcmp(a.strain.data(), b.strain.data(), sizeof(double) * 3) == 0 &&
+         std::memcmp(a.curvature.data(), b.curvature.data(), sizeof(double) * 3) == 0;
+}
+
+}  // namespace
 
 Response analyse(const Laminate& laminate, const LoadCase& load, const Options& options) {
   Response r;
@@ -60,24 +73,27 @@ Response analyse(const Laminate& laminate, const LoadCase& load, const Options& 
   // no load factor rather than one of 1e16.
   const Midplane mechanical_state = without_roundoff(mechanical, r.thickness);
   const Midplane environmental_state = without_roundoff(environmental, r.thickness);
+  // Where no component was round-off the faces already hold their loads.
+  const bool cleaned = !same_bits(mechanical, mechanical_state) ||
+                       !same_bits(environmental, environmental_state);
+  // Each material's criteria worked out once, however many plies share it.
+  const std::vector<std::optional<CriterionForms>> forms = material_forms(laminate);
   for (std::size_t k = 0; k < plies.size(); ++k) {
     const PlySection& p = plies[k];
     if (!p.carries) continue;
-    const Strengths strengths = resolved_strengths(laminate.materials[laminate.plies[k].material]);
+    const CriterionForms& ply_forms = *forms[laminate.plies[k].material];
     // Failure is judged at the top and bottom faces: within a ply the stresses
     // are linear in z, and first- and last-ply failure look only there.
     for (Face f : {Face::top, Face::bottom}) {
       FaceState& face = r.plies[k].faces[static_cast<int>(f)];
-      face.failure =
-          evaluate(face_load(p, face.z, mechanical_state, environmental_state), strengths);
+      face.failure = evaluate(cleaned ? face_load(p, face.z, mechanical_state, environmental_state)
+                                      : face_load(face),
+                              ply_forms);
     }
   }
-  for (int c = 0; c < kCriteria; ++c)
-    r.first_ply[c] = first_ply_failure(static_cast<Criterion>(c), r.plies);
+  r.first_ply = first_ply_failures(r.plies);
   if (options.last_ply) {
-    r.last_ply.emplace();
-    for (int c = 0; c < kCriteria; ++c)
-      (*r.last_ply)[c] = last_ply_failure(static_cast<Criterion>(c), laminate, load);
+    r.last_ply = last_ply_failures(laminate, load, plies, forms, &r.plies);
   }
   return r;
 }

@@ -41,29 +41,28 @@ std::optional<double> first_root(double a, double b, double c, double lo, double
   return std::nullopt;
 }
 
-// f(sigma) = sigma.H.sigma + g.sigma with H symmetric and, in plane stress
-// on the ply axes, no coupling of tau12 to the normal stresses: the entries
-// H11, H12, H22, H66 and g1, g2 are all there is.
-struct Quadratic {
-  double h11 = 0, h12 = 0, h22 = 0, h66 = 0, g1 = 0, g2 = 0;
-  // sigma.H.tau, the bilinear form of the quadratic part.
-  double form(const Vec3& s, const Vec3& t) const {
-    return h11 * s(0) * t(0) + h12 * (s(0) * t(1) + s(1) * t(0)) + h22 * s(1) * t(1) +
-           h66 * s(2) * t(2);
-  }
-  double linear(const Vec3& s) const { return g1 * s(0) + g2 * s(1); }
-  double value(const Vec3& s) const { return form(s, s) + linear(s); }
-  // The first lambda in [lo, hi] at which f(r + lambda m) reaches 1.
-  std::optional<double> crossing(const Vec3& r, const Vec3& m, double lo, double hi) const {
-    const double a = form(m, m), b = 2 * form(r, m) + linear(m), c = value(r);
-    if (a * lo * lo + b * lo + c >= 1) return lo;
-    return first_root(a, b, c - 1, lo, hi);
-  }
-  // The factor s on a whole state at which f(s sigma) reaches 1.
-  double ratio(const Vec3& s) const {
-    return first_root(form(s, s), linear(s), -1, 0, kInfinity).value_or(kInfinity);
-  }
-};
+// The bilinear form sigma.H.tau of the quadratic part of f.
+double form(const Quadratic& f, const Vec3& s, const Vec3& t) {
+  return f.h11 * s(0) * t(0) + f.h12 * (s(0) * t(1) + s(1) * t(0)) + f.h22 * s(1) * t(1) +
+         f.h66 * s(2) * t(2);
+}
+double linear(const Quadratic& f, const Vec3& s) { return f.g1 * s(0) + f.g2 * s(1); }
+double value(const Quadratic& f, const Vec3& s) { return form(f, s, s) + linear(f, s); }
+
+// The first lambda in [lo, hi] at which f(r + lambda m) reaches 1. From
+// lo = 0 the start is f(r) itself: no products of zero to form.
+std::optional<double> crossing(const Quadratic& f, const Vec3& r, const Vec3& m, double lo,
+                               double hi) {
+  const double a = form(f, m, m), b = 2 * form(f, r, m) + linear(f, m), c = value(f, r);
+  if ((lo == 0 ? c : a * lo * lo + b * lo + c) >= 1) return lo;
+  return first_root(a, b, c - 1, lo, hi);
+}
+
+// The factor s on a whole state at which f(s sigma) reaches 1, from the
+// quadratic and linear parts of f(sigma).
+double ratio(double quadratic, double linear_part) {
+  return first_root(quadratic, linear_part, -1, 0, kInfinity).value_or(kInfinity);
+}
 
 // Signs along the load path: a zero component counts as tension.
 struct Signs {
@@ -71,12 +70,29 @@ struct Signs {
 };
 Signs signs(const Vec3& s) { return {s(0) >= 0, s(1) >= 0}; }
 
+// A face's load path sigma(lambda) = r + lambda m, with what the criteria ask
+// of it worked out once: the state at lambda = 1 and the factors -r_i / m_i at
+// which sigma1 and sigma2 change sign.
+struct Path {
+  Vec3 r, m, x;
+  double change[2];  // meaningful where m_i != 0
+};
+Path load_path(const Vec3& r, const Vec3& m) {
+  Path p{r, m, r + m, {}};
+  for (int i = 0; i < 2; ++i) p.change[i] = m(i) != 0 ? -r(i) / m(i) : 0;
+  return p;
+}
+
+// The factor > 0 at which sigma_i changes sign, or infinity.
+double sign_change(const Path& p, int i) {
+  return p.m(i) != 0 && p.change[i] > 0 ? p.change[i] : kInfinity;
+}
+
 // The sign of r_i + lambda m_i between two consecutive factors lo < hi at which
 // no component changes sign.
-bool tension_between(double r, double m, double lo) {
-  if (m == 0) return r >= 0;
-  const double change = -r / m;
-  return change <= lo ? m > 0 : r >= 0;
+bool tension_between(const Path& p, int i, double lo) {
+  if (p.m(i) == 0) return p.r(i) >= 0;
+  return p.change[i] <= lo ? p.m(i) > 0 : p.r(i) >= 0;
 }
 
 // The factors > 0 at which sigma1 or sigma2 changes sign, in order, after 0
@@ -85,12 +101,12 @@ struct Pieces {
   double at[4];
   int ends = 0;  // at[0] .. at[ends] bound ends pieces
 };
-Pieces pieces(const Vec3& r, const Vec3& m) {
+Pieces pieces(const Path& path) {
   Pieces p;
   p.at[0] = 0;
   int n = 1;
   for (int i = 0; i < 2; ++i)
-    if (m(i) != 0 && -r(i) / m(i) > 0) p.at[n++] = -r(i) / m(i);
+    if (path.m(i) != 0 && path.change[i] > 0) p.at[n++] = path.change[i];
   if (n == 3 && p.at[2] < p.at[1]) std::swap(p.at[1], p.at[2]);
   p.at[n] = kInfinity;
   p.ends = n;
@@ -130,21 +146,33 @@ Mode stress_mode(const Vec3& stress, const Strengths& s) {
   return term_mode(governing(ratios(stress, stress_limits(s))), stress);
 }
 
+// What a caller asks of a criterion: everything, or only the load factor and
+// the mode at it, which is all that last-ply failure looks at.
+enum class Want { all, load_factor };
+
+// Whether a state has reached a maximum criterion's limits. For a positive
+// limit L, x / L >= 1 exactly when x >= L, so no ratio need be formed.
+bool reaches(const Vec3& x, const Limits& l) {
+  return x(0) >= l.t1 || -x(0) >= l.c1 || x(1) >= l.t2 || -x(1) >= l.c2 ||
+         std::fabs(x(2)) >= l.s;
+}
+
 // Maximum stress (or strain): FI = max(x1/L1t or -x1/L1c, x2/L2t or -x2/L2c,
 // |x12|/L12), SR = 1/FI. Each term is linear in lambda, so it reaches its
 // limit at one factor, and LF is the smallest of the three.
-CriterionResult maximum(const Vec3& r, const Vec3& m, const Limits& l) {
+CriterionResult maximum(const Vec3& r, const Vec3& m, const Limits& l, Want want) {
   CriterionResult out;
-  const Vec3 x = r + m;
-  const auto q = ratios(x, l);
-  out.FI = q[governing(q)];
-  out.SR = out.FI > 0 ? 1 / out.FI : kInfinity;
-  out.mode = term_mode(governing(q), x);
+  if (want == Want::all) {
+    const Vec3 x = r + m;
+    const auto q = ratios(x, l);
+    out.FI = q[governing(q)];
+    out.SR = out.FI > 0 ? 1 / out.FI : kInfinity;
+    out.mode = term_mode(governing(q), x);
+  }
 
-  const auto q0 = ratios(r, l);
-  if (q0[governing(q0)] >= 1) {
+  if (reaches(r, l)) {
     out.LF = 0;
-    out.mode = term_mode(governing(q0), r);
+    out.mode = term_mode(governing(ratios(r, l)), r);
     return out;
   }
   const double upper[3] = {l.t1, l.t2, l.s}, lower[3] = {l.c1, l.c2, l.s};
@@ -165,9 +193,9 @@ CriterionResult maximum(const Vec3& r, const Vec3& m, const Limits& l) {
 
 // Tsai-Hill: (s1/X)^2 - s1 s2/X^2 + (s2/Y)^2 + (t12/S)^2, X = Xt if s1 >= 0
 // else Xc (in the cross term too), Y = Yt if s2 >= 0 else Yc.
-Quadratic tsai_hill_form(const Strengths& s, Signs sign) {
-  const double X = sign.fibre_tension ? s.Xt : s.Xc;
-  const double Y = sign.matrix_tension ? s.Yt : s.Yc;
+Quadratic tsai_hill_form(const Strengths& s, bool fibre_tension, bool matrix_tension) {
+  const double X = fibre_tension ? s.Xt : s.Xc;
+  const double Y = matrix_tension ? s.Yt : s.Yc;
   Quadratic f;
   f.h11 = 1 / (X * X);
   f.h12 = -0.5 / (X * X);
@@ -176,22 +204,29 @@ Quadratic tsai_hill_form(const Strengths& s, Signs sign) {
   return f;
 }
 
-CriterionResult tsai_hill(const Vec3& r, const Vec3& m, const Strengths& s) {
+const Quadratic& tsai_hill_form(const CriterionForms& f, Signs sign) {
+  return f.tsai_hill[sign.fibre_tension][sign.matrix_tension];
+}
+
+CriterionResult tsai_hill(const Path& p, const CriterionForms& forms, Want want) {
+  const Vec3 &r = p.r, &m = p.m, &x = p.x;
   CriterionResult out;
-  const Vec3 x = r + m;
-  out.FI = tsai_hill_form(s, signs(x)).value(x);
-  out.SR = out.FI > 0 ? 1 / std::sqrt(out.FI) : kInfinity;
-  if (tsai_hill_form(s, signs(r)).value(r) >= 1) {
+  if (want == Want::all) {
+    out.FI = value(tsai_hill_form(forms, signs(x)), x);
+    out.SR = out.FI > 0 ? 1 / std::sqrt(out.FI) : kInfinity;
+  }
+  if (value(tsai_hill_form(forms, signs(r)), r) >= 1) {
     out.LF = 0;
   } else {
-    const Pieces path = pieces(r, m);
+    const Pieces path = pieces(p);
     for (int i = 0; i < path.ends && !out.LF; ++i) {
       const double lo = path.at[i], hi = path.at[i + 1];
-      const Signs piece = {tension_between(r(0), m(0), lo), tension_between(r(1), m(1), lo)};
-      out.LF = tsai_hill_form(s, piece).crossing(r, m, lo, hi);
+      const Signs piece = {tension_between(p, 0, lo), tension_between(p, 1, lo)};
+      out.LF = crossing(tsai_hill_form(forms, piece), r, m, lo, hi);
     }
   }
-  out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, s);
+  if (out.LF || want == Want::all)
+    out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, forms.strengths);
   return out;
 }
 
@@ -210,14 +245,18 @@ Quadratic tsai_wu_form(const Strengths& s) {
   return f;
 }
 
-CriterionResult tsai_wu(const Vec3& r, const Vec3& m, const Strengths& s) {
+CriterionResult tsai_wu(const Path& p, const CriterionForms& forms, Want want) {
+  const Vec3 &r = p.r, &m = p.m, &x = p.x;
   CriterionResult out;
-  const Quadratic f = tsai_wu_form(s);
-  const Vec3 x = r + m;
-  out.FI = f.value(x);
-  out.SR = f.ratio(x);
-  out.LF = f.crossing(r, m, 0, kInfinity);
-  out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, s);
+  const Quadratic& f = forms.tsai_wu;
+  if (want == Want::all) {
+    const double quadratic = form(f, x, x), linear_part = linear(f, x);
+    out.FI = quadratic + linear_part;
+    out.SR = ratio(quadratic, linear_part);
+  }
+  out.LF = crossing(f, r, m, 0, kInfinity);
+  if (out.LF || want == Want::all)
+    out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, forms.strengths);
   return out;
 }
 
@@ -261,38 +300,35 @@ struct Crossing {
   bool tension = true;  // the sign of the family's stress there
 };
 
-// The first crossing of 1 by the fibre (or matrix) mode along r + lambda m.
-Crossing hashin_crossing(const Strengths& s, const Vec3& r, const Vec3& m, bool fibre) {
-  const int i = fibre ? 0 : 1;
-  const double change = m(i) != 0 && -r(i) / m(i) > 0 ? -r(i) / m(i) : kInfinity;
-  auto form = [&](bool tension) {
-    return fibre ? hashin_fibre(s, tension) : hashin_matrix(s, tension);
-  };
+// The first crossing of 1 by the fibre (i = 0) or matrix (i = 1) family along
+// r + lambda m within [lo, hi], a piece on which the family's sign stays put.
+Crossing hashin_crossing(const Quadratic family[2], const Path& p, int i, double lo, double hi) {
   Crossing c;
-  c.tension = tension_between(r(i), m(i), 0);
-  c.at = form(c.tension).crossing(r, m, 0, change);
-  if (c.at || change == kInfinity) return c;
-  c.tension = tension_between(r(i), m(i), change);
-  c.at = form(c.tension).crossing(r, m, change, kInfinity);
+  c.tension = tension_between(p, i, lo);
+  c.at = crossing(family[c.tension], p.r, p.m, lo, hi);
   return c;
 }
 
-CriterionResult hashin(const Vec3& r, const Vec3& m, const Strengths& s) {
+CriterionResult hashin(const Path& p, const CriterionForms& forms, Want want) {
+  const Vec3 &r = p.r, &x = p.x;
   CriterionResult out;
-  const Vec3 x = r + m;
-  const Signs now = signs(x);
-  const Quadratic fibre = hashin_fibre(s, now.fibre_tension);
-  const Quadratic matrix = hashin_matrix(s, now.matrix_tension);
-  const double f = fibre.value(x), g = matrix.value(x);
-  out.FI = std::max(f, g);
-  out.mode = hashin_mode(f >= g, now);
-  // Scaling the whole state keeps every sign: the factor at which the index
-  // first reaches 1 is the smaller of the two modes' factors.
-  out.SR = std::min(fibre.ratio(x), matrix.ratio(x));
+  if (want == Want::all) {
+    const Signs now = signs(x);
+    const Quadratic& fibre = forms.hashin_fibre[now.fibre_tension];
+    const Quadratic& matrix = forms.hashin_matrix[now.matrix_tension];
+    const double fq = form(fibre, x, x), fl = linear(fibre, x);
+    const double gq = form(matrix, x, x), gl = linear(matrix, x);
+    const double f = fq + fl, g = gq + gl;
+    out.FI = std::max(f, g);
+    out.mode = hashin_mode(f >= g, now);
+    // Scaling the whole state keeps every sign: the factor at which the index
+    // first reaches 1 is the smaller of the two modes' factors.
+    out.SR = std::min(ratio(fq, fl), ratio(gq, gl));
+  }
 
   const Signs start = signs(r);
-  const double f0 = hashin_fibre(s, start.fibre_tension).value(r);
-  const double g0 = hashin_matrix(s, start.matrix_tension).value(r);
+  const double f0 = value(forms.hashin_fibre[start.fibre_tension], r);
+  const double g0 = value(forms.hashin_matrix[start.matrix_tension], r);
   if (std::max(f0, g0) >= 1) {
     out.LF = 0;
     out.mode = hashin_mode(f0 >= g0, start);
@@ -300,9 +336,18 @@ CriterionResult hashin(const Vec3& r, const Vec3& m, const Strengths& s) {
   }
   // FI is the larger of a fibre mode, switching with the sign of sigma1, and a
   // matrix mode, switching with the sign of sigma2: its first crossing is the
-  // earlier of theirs, each found over at most two pieces.
-  const Crossing by_fibre = hashin_crossing(s, r, m, true);
-  const Crossing by_matrix = hashin_crossing(s, r, m, false);
+  // earlier of theirs (the fibre family's on a tie), each found over at most
+  // two pieces. A family's second piece matters only when it starts before
+  // the other family's crossing.
+  const double fibre_change = sign_change(p, 0), matrix_change = sign_change(p, 1);
+  Crossing by_fibre = hashin_crossing(forms.hashin_fibre, p, 0, 0, fibre_change);
+  Crossing by_matrix = hashin_crossing(forms.hashin_matrix, p, 1, 0, matrix_change);
+  if (!by_fibre.at && fibre_change != kInfinity &&
+      !(by_matrix.at && *by_matrix.at < fibre_change))
+    by_fibre = hashin_crossing(forms.hashin_fibre, p, 0, fibre_change, kInfinity);
+  if (!by_matrix.at && matrix_change != kInfinity &&
+      !(by_fibre.at && *by_fibre.at <= matrix_change))
+    by_matrix = hashin_crossing(forms.hashin_matrix, p, 1, matrix_change, kInfinity);
   const bool fibre_first = by_fibre.at && (!by_matrix.at || *by_fibre.at <= *by_matrix.at);
   const Crossing& first = fibre_first ? by_fibre : by_matrix;
   if (first.at) {
@@ -315,6 +360,21 @@ CriterionResult hashin(const Vec3& r, const Vec3& m, const Strengths& s) {
 
 }  // namespace
 
+CriterionForms criterion_forms(const Strengths& s) {
+  CriterionForms f;
+  f.strengths = s;
+  for (bool fibre_tension : {false, true})
+    for (bool matrix_tension : {false, true})
+      f.tsai_hill[fibre_tension][matrix_tension] =
+          tsai_hill_form(s, fibre_tension, matrix_tension);
+  f.tsai_wu = tsai_wu_form(s);
+  for (bool tension : {false, true}) {
+    f.hashin_fibre[tension] = hashin_fibre(s, tension);
+    f.hashin_matrix[tension] = hashin_matrix(s, tension);
+  }
+  return f;
+}
+
 FaceLoad face_load(const PlySection& p, double z, const Midplane& mechanical,
                    const Midplane& environmental) {
   FaceLoad f;
@@ -325,6 +385,15 @@ FaceLoad face_load(const PlySection& p, double z, const Midplane& mechanical,
   return f;
 }
 
+FaceLoad face_load(const FaceState& face) {
+  FaceLoad f;
+  f.strain_mechanical = face.strain_12.mechanical;
+  f.strain_residual = face.strain_12.residual;
+  f.stress_mechanical = face.stress_12.mechanical;
+  f.stress_residual = face.stress_12.residual;
+  return f;
+}
+
 double failure_index(Criterion c, const Vec3& stress, const Vec3& strain, const Strengths& s) {
   FaceLoad state;
   state.stress_residual = stress;
@@ -332,23 +401,55 @@ double failure_index(Criterion c, const Vec3& stress, const Vec3& strain, const 
   return evaluate(c, state, s).FI;
 }
 
-CriterionResult evaluate(Criterion c, const FaceLoad& load, const Strengths& s) {
-  const Vec3 &r = load.stress_residual, &m = load.stress_mechanical;
+namespace {
+
+CriterionResult evaluate(Criterion c, const FaceLoad& load, const Path& stress,
+                         const CriterionForms& forms, Want want) {
+  const Strengths& s = forms.strengths;
   switch (c) {
-    case Criterion::max_stress: return maximum(r, m, stress_limits(s));
+    case Criterion::max_stress:
+      return maximum(load.stress_residual, load.stress_mechanical, stress_limits(s), want);
     case Criterion::max_strain:
-      return maximum(load.strain_residual, load.strain_mechanical, strain_limits(s));
-    case Criterion::tsai_hill: return tsai_hill(r, m, s);
-    case Criterion::tsai_wu: return tsai_wu(r, m, s);
-    case Criterion::hashin: return hashin(r, m, s);
+      return maximum(load.strain_residual, load.strain_mechanical, strain_limits(s), want);
+    case Criterion::tsai_hill: return tsai_hill(stress, forms, want);
+    case Criterion::tsai_wu: return tsai_wu(stress, forms, want);
+    case Criterion::hashin: return hashin(stress, forms, want);
   }
   return {};
 }
 
-FaceFailure evaluate(const FaceLoad& load, const Strengths& s) {
+CriterionResult evaluate(Criterion c, const FaceLoad& load, const CriterionForms& forms,
+                         Want want) {
+  // The maximum criteria need no sign changes along the path.
+  if (c == Criterion::max_stress || c == Criterion::max_strain)
+    return evaluate(c, load, Path{}, forms, want);
+  return evaluate(c, load, load_path(load.stress_residual, load.stress_mechanical), forms, want);
+}
+
+}  // namespace
+
+CriterionResult evaluate(Criterion c, const FaceLoad& load, const CriterionForms& forms) {
+  return evaluate(c, load, forms, Want::all);
+}
+
+CriterionResult load_factor(Criterion c, const FaceLoad& load, const CriterionForms& forms) {
+  return evaluate(c, load, forms, Want::load_factor);
+}
+
+FaceFailure evaluate(const FaceLoad& load, const CriterionForms& forms) {
+  const Path stress = load_path(load.stress_residual, load.stress_mechanical);
   FaceFailure out;
-  for (int c = 0; c < kCriteria; ++c) out[c] = evaluate(static_cast<Criterion>(c), load, s);
+  for (int c = 0; c < kCriteria; ++c)
+    out[c] = evaluate(static_cast<Criterion>(c), load, stress, forms, Want::all);
   return out;
+}
+
+CriterionResult evaluate(Criterion c, const FaceLoad& load, const Strengths& s) {
+  return evaluate(c, load, criterion_forms(s));
+}
+
+FaceFailure evaluate(const FaceLoad& load, const Strengths& s) {
+  return evaluate(load, criterion_forms(s));
 }
 
 Strengths resolved_strengths(const Material& m) {
@@ -363,73 +464,75 @@ Strengths resolved_strengths(const Material& m) {
 }
 
 FirstPlyFailure first_ply_failure(Criterion c, const std::vector<PlyResponse>& plies) {
-  const int criterion = static_cast<int>(c);
+  return first_ply_failures(plies)[static_cast<int>(c)];
+}
+
+std::array<FirstPlyFailure, kCriteria> first_ply_failures(const std::vector<PlyResponse>& plies) {
   const Face faces[2] = {Face::top, Face::bottom};
-  double least = kInfinity;
+  double least[kCriteria];
+  std::fill(least, least + kCriteria, kInfinity);
   for (const PlyResponse& p : plies)
-    for (Face f : faces) {
-      const auto& failure = p.faces[static_cast<int>(f)].failure;
-      if (failure && (*failure)[criterion].LF) least = std::min(least, *(*failure)[criterion].LF);
-    }
-  FirstPlyFailure out;
-  if (least == kInfinity) return out;
+    for (Face f : faces)
+      if (const auto& failure = p.faces[static_cast<int>(f)].failure)
+        for (int c = 0; c < kCriteria; ++c)
+          if ((*failure)[c].LF) least[c] = std::min(least[c], *(*failure)[c].LF);
+  std::array<FirstPlyFailure, kCriteria> out;
   for (std::size_t k = 0; k < plies.size(); ++k)
     for (Face f : faces) {
       const auto& failure = plies[k].faces[static_cast<int>(f)].failure;
       if (!failure) continue;
-      const CriterionResult& result = (*failure)[criterion];
-      if (!result.LF || *result.LF > least + kTies * least) continue;
-      const PlyFace here{static_cast<int>(k) + 1, f};
-      if (!out.LF) {
-        out.LF = result.LF;
-        out.at = here;
-        out.mode = result.mode;
-      } else {
-        out.ties.push_back(here);
+      for (int c = 0; c < kCriteria; ++c) {
+        const CriterionResult& result = (*failure)[c];
+        if (!result.LF || *result.LF > least[c] + kTies * least[c]) continue;
+        const PlyFace here{static_cast<int>(k) + 1, f};
+        if (!out[c].LF) {
+          out[c].LF = result.LF;
+          out[c].at = here;
+          out[c].mode = result.mode;
+        } else {
+          out[c].ties.push_back(here);
+        }
       }
     }
   return out;
 }
 
-LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load) {
-  const std::vector<double> z = ply_faces(laminate);
-  const double h = z.front() - z.back();
-  std::vector<PlySection> plies = ply_sections(laminate, load, z);
-  std::vector<Strengths> strengths(plies.size());
-  for (std::size_t k = 0; k < plies.size(); ++k)
-    if (plies[k].carries)
-      strengths[k] = resolved_strengths(laminate.materials[laminate.plies[k].material]);
+std::vector<std::optional<CriterionForms>> material_forms(const Laminate& laminate) {
+  std::vector<std::optional<CriterionForms>> forms(laminate.materials.size());
+  for (const Ply& ply : laminate.plies) {
+    if (ply.core || ply.material < 0) continue;
+    auto& f = forms.at(static_cast<std::size_t>(ply.material));
+    if (!f) f = criterion_forms(resolved_strengths(laminate.materials[ply.material]));
+  }
+  return forms;
+}
 
+namespace {
+
+// One criterion's total ply discount in progress: its own copy of the plies,
+// the factors of the step at hand, and the steps so far.
+struct Discount {
+  Criterion criterion;
+  std::vector<PlySection> plies;
+  std::vector<std::optional<double>> ply_lf;
+  std::vector<Mode> ply_mode;
   LastPlyFailure out;
-  std::vector<std::optional<double>> ply_lf(plies.size());
-  std::vector<Mode> ply_mode(plies.size());
-  for (;;) {
-    const Stiffness s = stiffness(plies);
-    Compliance compliant;
-    try {
-      compliant = compliance(s, h);
-    } catch (const SingularLaminate&) {
-      break;  // what remains cannot carry the load in some direction
-    }
-    const Resultants env = environmental_resultants(plies);
-    const Midplane mechanical = without_roundoff(midplane(compliant, load.N, load.M), h);
-    const Midplane environmental = without_roundoff(
-        midplane(compliant, env.N_thermal + env.N_moisture, env.M_thermal + env.M_moisture), h);
+  bool done = false, judged = false;
 
+  // The ply fails at its weaker face; the top one on a tie.
+  void face(std::size_t k, const CriterionResult& r) {
+    if (r.LF && (!ply_lf[k] || *r.LF < *ply_lf[k])) ply_lf[k] = r.LF, ply_mode[k] = r.mode;
+  }
+
+  // The plies of the smallest factor fail and lose their [Q].
+  void step() {
     double least = kInfinity;
-    for (std::size_t k = 0; k < plies.size(); ++k) {
-      ply_lf[k].reset();
-      if (!plies[k].carries) continue;
-      // The ply fails at its weaker face; the top one on a tie.
-      for (double face_z : {plies[k].z_top, plies[k].z_bottom}) {
-        const CriterionResult r =
-            evaluate(c, face_load(plies[k], face_z, mechanical, environmental), strengths[k]);
-        if (r.LF && (!ply_lf[k] || *r.LF < *ply_lf[k])) ply_lf[k] = r.LF, ply_mode[k] = r.mode;
-      }
-      if (ply_lf[k]) least = std::min(least, *ply_lf[k]);
+    for (const auto& lf : ply_lf)
+      if (lf) least = std::min(least, *lf);
+    if (least == kInfinity) {  // nothing left fails at any factor
+      done = true;
+      return;
     }
-    if (least == kInfinity) break;  // nothing left fails at any factor
-
     LastPlyStep step;
     step.LF = least;
     for (std::size_t k = 0; k < plies.size(); ++k)
@@ -440,9 +543,121 @@ LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const Loa
       }
     out.LPF = std::max(out.LPF.value_or(0.0), least);
     out.steps.push_back(std::move(step));
-    if (std::none_of(plies.begin(), plies.end(), [](const PlySection& p) { return p.carries; }))
-      break;
+    done = std::none_of(plies.begin(), plies.end(), [](const PlySection& p) { return p.carries; });
   }
+};
+
+bool same_plies_carry(const std::vector<PlySection>& a, const std::vector<PlySection>& b) {
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (a[k].carries != b[k].carries) return false;
+  return true;
+}
+
+// The discounts side by side. Criteria that have failed the same plies stand on
+// the same laminate: it is rebuilt and its faces loaded once for all of them.
+void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const LoadCase& load,
+                    const std::vector<PlySection>& sections,
+                    const std::vector<std::optional<CriterionForms>>& forms,
+                    const std::vector<PlyResponse>* first) {
+  const std::size_t n = sections.size();
+  const double h = sections.empty() ? 0.0 : sections.front().z_top - sections.back().z_bottom;
+  std::vector<const CriterionForms*> ply_forms(n, nullptr);
+  for (std::size_t k = 0; k < n; ++k)
+    if (sections[k].carries) ply_forms[k] = &*forms[laminate.plies[k].material];
+  for (Discount& run : runs) {
+    run.plies = sections;
+    run.ply_lf.resize(n);
+    run.ply_mode.resize(n);
+    run.out.steps.reserve(n);
+  }
+  std::vector<FaceLoad> loads(2 * n);  // top and bottom of every ply
+  for (bool first_step = true;; first_step = false) {
+    for (Discount& run : runs) {
+      for (auto& lf : run.ply_lf) lf.reset();
+      run.judged = run.done;
+    }
+    for (Discount& leader : runs) {
+      if (leader.judged) continue;
+      const std::vector<PlySection>& plies = leader.plies;
+      if (first_step && first) {
+        // The analysis judged these very faces on this very laminate.
+        for (std::size_t k = 0; k < n; ++k)
+          if (plies[k].carries)
+            for (Face f : {Face::top, Face::bottom})
+              leader.face(k, (*(*first)[k].faces[static_cast<int>(f)].failure)[static_cast<int>(
+                                 leader.criterion)]);
+        leader.judged = true;
+        continue;
+      }
+      const Stiffness s = stiffness(plies);
+      Compliance compliant;
+      bool singular = false;
+      try {
+        compliant = compliance(s, h);
+      } catch (const SingularLaminate&) {
+        singular = true;  // what remains cannot carry the load in some direction
+      }
+      Midplane mechanical, environmental;
+      if (!singular) {
+        const Resultants env = environmental_resultants(plies);
+        mechanical = without_roundoff(midplane(compliant, load.N, load.M), h);
+        environmental = without_roundoff(
+            midplane(compliant, env.N_thermal + env.N_moisture, env.M_thermal + env.M_moisture),
+            h);
+        for (std::size_t k = 0; k < n; ++k)
+          if (plies[k].carries) {
+            loads[2 * k] = face_load(plies[k], plies[k].z_top, mechanical, environmental);
+            loads[2 * k + 1] = face_load(plies[k], plies[k].z_bottom, mechanical, environmental);
+          }
+      }
+      for (Discount& run : runs) {
+        if (run.judged || !same_plies_carry(run.plies, plies)) continue;
+        run.judged = true;
+        if (singular) {
+          run.done = true;
+          continue;
+        }
+        for (std::size_t k = 0; k < n; ++k)
+          if (plies[k].carries)
+            for (std::size_t f = 2 * k; f < 2 * k + 2; ++f)
+              run.face(k, load_factor(run.criterion, loads[f], *ply_forms[k]));
+      }
+    }
+    bool all_done = true;
+    for (Discount& run : runs) {
+      if (!run.done) run.step();
+      all_done = all_done && run.done;
+    }
+    if (all_done) break;
+  }
+}
+
+}  // namespace
+
+LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load) {
+  const std::vector<PlySection> sections = ply_sections(laminate, load, ply_faces(laminate));
+  return last_ply_failure(c, laminate, load, sections, material_forms(laminate));
+}
+
+LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
+                                const std::vector<PlySection>& sections,
+                                const std::vector<std::optional<CriterionForms>>& forms,
+                                const std::vector<PlyResponse>* first) {
+  std::vector<Discount> runs(1);
+  runs[0].criterion = c;
+  discount_plies(runs, laminate, load, sections, forms, first);
+  return std::move(runs[0].out);
+}
+
+std::array<LastPlyFailure, kCriteria> last_ply_failures(
+    const Laminate& laminate, const LoadCase& load, const std::vector<PlySection>& sections,
+    const std::vector<std::optional<CriterionForms>>& forms,
+    const std::vector<PlyResponse>* first) {
+  std::vector<Discount> runs(kCriteria);
+  for (int c = 0; c < kCriteria; ++c) runs[c].criterion = static_cast<Criterion>(c);
+  discount_plies(runs, laminate, load, sections, forms, first);
+  std::array<LastPlyFailure, kCriteria> out;
+  for (int c = 0; c < kCriteria; ++c) out[c] = std::move(runs[c].out);
   return out;
 }
 

@@ -9,6 +9,8 @@
 //       alone has failed the face; none when no positive lambda does).
 #pragma once
 
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "mechanics/laminate.h"
@@ -26,6 +28,28 @@ struct FaceLoad {
 FaceLoad face_load(const PlySection& ply, double z, const Midplane& mechanical,
                    const Midplane& environmental);
 
+/// f(sigma) = sigma.H.sigma + g.sigma on the ply axes, H symmetric with no
+/// coupling of tau12 to the normal stresses: every quadratic criterion, or
+/// one piece of it where the signs of sigma1 and sigma2 stay put.
+struct Quadratic {
+  double h11 = 0, h12 = 0, h22 = 0, h66 = 0, g1 = 0, g2 = 0;
+};
+
+/// One material's strengths as the five criteria use them, their squares and
+/// reciprocals worked out once per material rather than at every face.
+struct CriterionForms {
+  Strengths strengths;
+  Quadratic tsai_hill[2][2];  // [sigma1 >= 0][sigma2 >= 0]
+  Quadratic tsai_wu;
+  Quadratic hashin_fibre[2], hashin_matrix[2];  // [the family's stress >= 0]
+};
+
+/// The forms of a material's (resolved) strengths.
+CriterionForms criterion_forms(const Strengths& s);
+
+/// The same load from a face the analysis has filled on the same mid-plane state.
+FaceLoad face_load(const FaceState& face);
+
 /// The criterion's index at one state (stresses and stress-producing strains, 1-2 axes).
 double failure_index(Criterion c, const Vec3& stress, const Vec3& strain, const Strengths& s);
 
@@ -34,6 +58,14 @@ CriterionResult evaluate(Criterion c, const FaceLoad& load, const Strengths& s);
 
 /// All five criteria at a face, indexed by Criterion.
 FaceFailure evaluate(const FaceLoad& load, const Strengths& s);
+
+/// The same from forms worked out beforehand: what the face loops call.
+CriterionResult evaluate(Criterion c, const FaceLoad& load, const CriterionForms& forms);
+FaceFailure evaluate(const FaceLoad& load, const CriterionForms& forms);
+
+/// Only LF and, where there is one, its mode, as evaluate() finds them; FI and
+/// SR are left at 0. What last-ply failure asks at each step.
+CriterionResult load_factor(Criterion c, const FaceLoad& load, const CriterionForms& forms);
 
 /// The material's strengths with unset (zero) ultimate strains taken as
 /// strength / modulus and an unset ST as Yc / 2.
@@ -44,9 +76,32 @@ Strengths resolved_strengths(const Material& m);
 /// ply 1 top, ply 1 bottom, ply 2 top, ... reported.
 FirstPlyFailure first_ply_failure(Criterion c, const std::vector<PlyResponse>& plies);
 
+/// First-ply failure of every criterion, indexed by Criterion, in one sweep of the faces.
+std::array<FirstPlyFailure, kCriteria> first_ply_failures(const std::vector<PlyResponse>& plies);
+
 /// Total ply discount: the plies with the smallest LF fail and lose their whole
 /// [Q], the laminate and its residual stresses are rebuilt on what remains, until
 /// every ply has failed, none fails at any factor, or the rest is singular.
 LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load);
+
+/// Each material's forms from its resolved strengths, for the materials that
+/// structural plies use (none for the others).
+std::vector<std::optional<CriterionForms>> material_forms(const Laminate& laminate);
+
+/// The same discount from the load case's ply_sections() and material_forms(),
+/// so that one analysis prepares them once for every criterion; `first`, the
+/// analysis's own faces of the whole laminate, when given, is the first step's
+/// evaluation.
+LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
+                                const std::vector<PlySection>& sections,
+                                const std::vector<std::optional<CriterionForms>>& forms,
+                                const std::vector<PlyResponse>* first = nullptr);
+
+/// Every criterion's last-ply failure at once, indexed by Criterion: criteria
+/// that have failed the same plies share each rebuilt laminate.
+std::array<LastPlyFailure, kCriteria> last_ply_failures(
+    const Laminate& laminate, const LoadCase& load, const std::vector<PlySection>& sections,
+    const std::vector<std::optional<CriterionForms>>& forms,
+    const std::vector<PlyResponse>* first = nullptr);
 
 }  // namespace torvisk::mech

@@ -3,6 +3,7 @@
 #include "mechanics/failure.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -446,6 +447,93 @@ TEST(PlyFailure, UnidirectionalFailsInOneStepAndNoStrengthsNoFailure) {
   EXPECT_FALSE(unknown.has_failure);
   EXPECT_FALSE(unknown.plies[0].faces[0].failure);
   EXPECT_FALSE(unknown.last_ply);
+}
+
+// Bit for bit: the fast paths must not move a single digit of the output.
+bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(const std::optional<double>& a, const std::optional<double>& b) {
+  return a.has_value() == b.has_value() && (!a || same(*a, *b));
+}
+
+// The five criteria judged together on one load path, and the load factor
+// alone as last-ply failure asks for it, agree with each criterion judged by
+// itself from the strengths, on random faces with zero components and
+// sign changes on both sides of lambda = 1.
+TEST(FastPaths, AgreeWithEachCriterionByItself) {
+  std::mt19937 rng(7);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const Strengths s = random_strengths(rng);
+    const CriterionForms forms = criterion_forms(s);
+    FaceLoad f;
+    f.stress_residual = random_state(rng, {0.6 * s.Xc, 0.8 * s.Yt, 0.6 * s.S});
+    f.stress_mechanical = random_state(rng, {0.3 * s.Xt, 0.5 * s.Yc, 0.4 * s.S});
+    f.strain_residual = random_state(rng, {0.6 * s.e1c, 0.8 * s.e2t, 0.6 * s.g12u});
+    f.strain_mechanical = random_state(rng, {0.3 * s.e1t, 0.5 * s.e2c, 0.4 * s.g12u});
+    const FaceFailure together = evaluate(f, forms);
+    for (int c = 0; c < kCriteria; ++c) {
+      const Criterion criterion = static_cast<Criterion>(c);
+      SCOPED_TRACE(testing::Message() << "trial " << trial << " " << name(criterion));
+      const CriterionResult alone = evaluate(criterion, f, s);
+      EXPECT_TRUE(same(together[c].FI, alone.FI));
+      EXPECT_TRUE(same(together[c].SR, alone.SR));
+      EXPECT_TRUE(same(together[c].LF, alone.LF));
+      EXPECT_EQ(together[c].mode, alone.mode);
+      const CriterionResult factor = load_factor(criterion, f, forms);
+      EXPECT_TRUE(same(factor.LF, alone.LF));
+      if (alone.LF) {
+        EXPECT_EQ(factor.mode, alone.mode);
+      }
+    }
+  }
+}
+
+// The analysis discounts plies for all five criteria side by side, sharing
+// each laminate between criteria that have failed the same plies and taking
+// its own faces as the first step; each criterion discounted alone from
+// scratch must come to the same steps, bit for bit. Random stacks of two
+// materials, some symmetric, under loads, cool-down and moisture.
+TEST(FastPaths, LastPlyFailureTogetherAgreesWithEachCriterionAlone) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(-1, 1);
+  const double angles[] = {0, 90, 45, -45, 30, -60};
+  int steps = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    Laminate l;
+    l.materials = {t300_5208(), t300_5208()};
+    l.materials[1].E1 = 140e9;
+    l.materials[1].strengths->Yt = 60e6;
+    l.materials[1].strengths->F12_star = -0.2;
+    const int n = 2 + static_cast<int>(rng() % 10);
+    for (int k = 0; k < n; ++k)
+      l.plies.push_back({angles[rng() % 6], 0.125e-3, static_cast<int>(rng() % 2), false});
+    if (trial % 2 == 0)
+      for (int k = n - 1; k >= 0; --k) l.plies.push_back(l.plies[k]);
+    LoadCase load;
+    load.N = Vec3(1e5 * u(rng), 5e4 * u(rng), trial % 3 == 0 ? 0 : 2e4 * u(rng));
+    load.M = Vec3(trial % 4 == 0 ? 0 : 10 * u(rng), 5 * u(rng), u(rng));
+    load.temperature = trial % 5 == 0 ? 177 : 21;
+    load.cure_temperature = 177;
+    load.moisture = {0.5, 0.0};
+    Options options;
+    options.last_ply = true;
+    const Response r = analyse(l, load, options);
+    ASSERT_TRUE(r.last_ply);
+    for (int c = 0; c < kCriteria; ++c) {
+      const Criterion criterion = static_cast<Criterion>(c);
+      SCOPED_TRACE(testing::Message() << "trial " << trial << " " << name(criterion));
+      const LastPlyFailure alone = last_ply_failure(criterion, l, load);
+      const LastPlyFailure& together = (*r.last_ply)[c];
+      EXPECT_TRUE(same(together.LPF, alone.LPF));
+      ASSERT_EQ(together.steps.size(), alone.steps.size());
+      for (std::size_t i = 0; i < alone.steps.size(); ++i) {
+        EXPECT_TRUE(same(together.steps[i].LF, alone.steps[i].LF));
+        EXPECT_EQ(together.steps[i].plies, alone.steps[i].plies);
+        EXPECT_EQ(together.steps[i].modes, alone.steps[i].modes);
+      }
+      steps += static_cast<int>(alone.steps.size());
+    }
+  }
+  EXPECT_GT(steps, 40 * kCriteria * 2);  // the discounts went some way
 }
 
 }  // namespace

@@ -118,8 +118,11 @@ void discount(PlySection& p) {
 }
 
 Stiffness stiffness(const std::vector<PlySection>& plies) {
+  // A ply that carries nothing adds only +0 to sums that never hold -0, so
+  // leaving it out changes no bit; last-ply failure rebuilds on fewer plies.
   Stiffness s;
   for (const PlySection& p : plies) {
+    if (!p.carries) continue;
     const double zt = p.z_top, zb = p.z_bottom;
     s.A += p.Qbar * (zt - zb);
     s.B += p.Qbar * ((zt * zt - zb * zb) / 2.0);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "results/format.h"
+#include "results/number.h"
 #include "results/results.h"
 
 namespace torvisk::results {
@@ -24,7 +25,13 @@ std::string field(std::string_view text) {
   return quoted + '"';
 }
 
-std::string number(double value) { return std::isfinite(value) ? shortest(value) : std::string(); }
+// Appends a number, or nothing when it is not finite; values met before in the document are
+// copied from the memo.
+void number(std::string& row, NumberMemo& memo, double value) {
+  if (!std::isfinite(value)) return;
+  char buffer[kNumberChars];
+  row.append(buffer, memo.write(buffer, value));
+}
 
 struct AxesBlock {
   const char* suffix;         // "12" or "xy"
@@ -67,14 +74,17 @@ void write_header(std::ostream& out, const Document& doc, const WriteOptions& op
   out << '\n';
 }
 
-void write_vector(std::ostream& out, const mech::Vec3& v) {
-  for (int i = 0; i < 3; ++i) out << ',' << number(v[i]);
+void write_vector(std::string& row, NumberMemo& memo, const mech::Vec3& v) {
+  for (int i = 0; i < 3; ++i) {
+    row += ',';
+    number(row, memo, v[i]);
+  }
 }
 
-void write_split(std::ostream& out, const mech::Split& s) {
+void write_split(std::string& row, NumberMemo& memo, const mech::Split& s) {
   for (const mech::Vec3* v : {&s.total, &s.mechanical, &s.residual, &s.environmental,
                               &s.expansional})
-    write_vector(out, *v);
+    write_vector(row, memo, *v);
 }
 
 }  // namespace
@@ -83,6 +93,11 @@ void write_csv(std::ostream& out, const Document& doc, const WriteOptions& optio
   if (options.csv_header) write_header(out, doc, options);
   const bool failure_columns = any_failure(doc);
   const std::string title = field(doc.title);
+  thread_local NumberMemo memo(NumberMemo::Form::shortest);
+  memo.forget();
+  // The rows are gathered and written at once: a stream's insertions cost more than the text.
+  std::string rows;
+  rows.reserve(1 << 16);
   for (size_t i = 0; i < doc.responses.size(); ++i) {
     const mech::Response& r = *doc.responses[i];
     const std::string load_name = field(doc.loads.at(i)->name);
@@ -91,32 +106,47 @@ void write_csv(std::ostream& out, const Document& doc, const WriteOptions& optio
       for (mech::Face face : mech::kFaces) {
         if (!options.faces[static_cast<int>(face)]) continue;
         const mech::FaceState& f = r.plies[k].faces[static_cast<int>(face)];
-        out << title << ',' << load_name << ',' << k + 1 << ','
-            << (ply.core ? std::string() : number(ply.angle)) << ','
-            << (ply.core ? std::string() : field(doc.laminate->materials.at(ply.material).name))
-            << ',' << (ply.core ? "true" : "false") << ',' << mech::name(face) << ','
-            << number(f.z);
+        rows += title;
+        rows += ',';
+        rows += load_name;
+        rows += ',';
+        rows += std::to_string(k + 1);
+        rows += ',';
+        if (!ply.core) number(rows, memo, ply.angle);
+        rows += ',';
+        if (!ply.core) rows += field(doc.laminate->materials.at(ply.material).name);
+        rows += ply.core ? ",true," : ",false,";
+        rows += mech::name(face);
+        rows += ',';
+        number(rows, memo, f.z);
         for (const AxesBlock* b : blocks(options.axes)) {
           const bool in_12 = b == &k12;
-          write_split(out, in_12 ? f.strain_12 : f.strain_xy);
-          write_vector(out, in_12 ? f.measured_12 : f.measured_xy);
-          write_split(out, in_12 ? f.stress_12 : f.stress_xy);
+          write_split(rows, memo, in_12 ? f.strain_12 : f.strain_xy);
+          write_vector(rows, memo, in_12 ? f.measured_12 : f.measured_xy);
+          write_split(rows, memo, in_12 ? f.stress_12 : f.stress_xy);
         }
         if (failure_columns) {
           for (mech::Criterion c : kAllCriteria) {
             if (!f.failure) {
-              out << ",,,,";
+              rows += ",,,,";
               continue;
             }
             const mech::CriterionResult& cr = (*f.failure)[static_cast<int>(c)];
-            out << ',' << number(cr.FI) << ',' << number(cr.SR) << ','
-                << (cr.LF ? number(*cr.LF) : std::string()) << ',' << mech::name(cr.mode);
+            rows += ',';
+            number(rows, memo, cr.FI);
+            rows += ',';
+            number(rows, memo, cr.SR);
+            rows += ',';
+            if (cr.LF) number(rows, memo, *cr.LF);
+            rows += ',';
+            rows += mech::name(cr.mode);
           }
         }
-        out << '\n';
+        rows += '\n';
       }
     }
   }
+  out.write(rows.data(), rows.size());
 }
 
 }  // namespace torvisk::results

@@ -1,8 +1,9 @@
 #include "results/format.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "results/number.h"
 
 namespace torvisk::results {
 
@@ -13,9 +14,8 @@ const UnitNames& unit_names(mech::UnitSystem units) {
 }
 
 std::string shortest(double value) {
-  char buffer[32];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, end);
+  char buffer[kNumberChars];
+  return std::string(buffer, write_shortest(buffer, value));
 }
 
 std::string four_digits(double value) {

@@ -4,11 +4,17 @@
 //
 // The layout is written once, as a stream of text: the filter writes a line per
 // case at the speed of formatting numbers, without building a tree of values
-// first (which costs ten times the writing); to_json parses that same text.
+// first (which costs ten times the writing). The indented file is the same text
+// laid out as the tree dumps it; to_json parses the line.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "results/format.h"
+#include "results/number.h"
 #include "results/results.h"
 
 namespace torvisk::results {
@@ -16,65 +22,189 @@ namespace {
 
 using mech::Vec3;
 
+// Storage for text, grown ahead of each piece and never cleared: the filter
+// keeps one per thread, so a line costs no allocation once the first is written.
+struct TextBuffer {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  void grow(size_t at_least) {
+    const size_t bigger = std::max(2 * size, at_least + (size_t(1) << 16));
+    auto more = std::make_unique_for_overwrite<char[]>(bigger);
+    if (size) std::memcpy(more.get(), data.get(), size);
+    data = std::move(more);
+    size = bigger;
+  }
+};
+
+// A name in quotes, padded so that it is copied as one block (the text past `size` is scratch).
+struct QuotedName {
+  char text[32] = {};
+  size_t size = 0;
+  explicit QuotedName(std::string_view name) {
+    text[0] = '"';
+    std::memcpy(text + 1, name.data(), std::min(name.size(), sizeof text - 3));
+    size = std::min(name.size(), sizeof text - 3) + 2;
+    text[size - 1] = '"';
+  }
+};
+
+// The names mechanics gives criteria, modes and faces, quoted.
+struct Names {
+  std::vector<QuotedName> criteria, modes, faces;
+  Names() {
+    for (int c = 0; c < mech::kCriteria; ++c)
+      criteria.emplace_back(mech::name(static_cast<mech::Criterion>(c)));
+    for (mech::Mode m : {mech::Mode::fibre_tension, mech::Mode::fibre_compression,
+                         mech::Mode::matrix_tension, mech::Mode::matrix_compression,
+                         mech::Mode::shear})
+      modes.emplace_back(mech::name(m));
+    for (mech::Face f : mech::kFaces) faces.emplace_back(mech::name(f));
+  }
+  const QuotedName& of(mech::Criterion c) const { return criteria[static_cast<int>(c)]; }
+  const QuotedName& of(mech::Mode m) const { return modes[static_cast<int>(m)]; }
+  const QuotedName& of(mech::Face f) const { return faces[static_cast<int>(f)]; }
+};
+
+const Names& names() {
+  static const Names all;
+  return all;
+}
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF): what the JSON parser accepts in a string.
+bool valid_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const unsigned char c = *p++;
+    if (c < 0x80) continue;
+    int more;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the first
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - p < more || *p < low || *p > high) return false;
+    for (int i = 1; i < more; ++i)
+      if (p[i] < 0x80 || p[i] > 0xBF) return false;
+    p += more;
+  }
+  return true;
+}
+
 // Appends JSON text, putting in the commas between members and elements.
+//
+// Indented, it writes what nlohmann-json's dump(2) writes for the same value
+// (members on lines of their own, two blanks a level, "key": value, numbers in
+// the library's own shortest form), so the file needs no tree of values.
 class JsonText {
  public:
-  explicit JsonText(std::string& out) : out_(out) {}
+  JsonText(TextBuffer& out, NumberMemo& memo, bool indented = false)
+      : out_(out), memo_(memo), indented_(indented) {
+    memo_.forget();
+  }
+  std::string_view text() const { return {out_.data.get(), used_}; }
+  void newline() { room(1); put('\n'); }
+  /// False when a string is not valid UTF-8, which the tree refuses (indented text only).
+  bool valid() const { return valid_; }
 
-  JsonText& begin_object() { separate(); out_ += '{'; first_ = true; return *this; }
-  JsonText& end_object() { out_ += '}'; first_ = false; return *this; }
-  JsonText& begin_array() { separate(); out_ += '['; first_ = true; return *this; }
-  JsonText& end_array() { out_ += ']'; first_ = false; return *this; }
+  JsonText& begin_object() { return begin('{'); }
+  JsonText& end_object() { return end('}'); }
+  JsonText& begin_array() { return begin('['); }
+  JsonText& end_array() { return end(']'); }
 
+  // A key written in the code: no character in it needs escaping.
+  template <size_t N>
+  [[gnu::always_inline]] JsonText& key(const char (&name)[N]) {
+    separate(N + 2);
+    char* p = at();
+    p[0] = '"';
+    std::memcpy(p + 1, name, N - 1);
+    p[N] = '"';
+    p[N + 1] = ':';
+    p[N + 2] = ' ';
+    used_ += N + 2 + indented_;
+    after_key_ = true;
+    return *this;
+  }
   JsonText& key(std::string_view name) {
     separate();
     quoted(name);
-    out_ += ':';
+    room(2);
+    put(':');
+    if (indented_) put(' ');
     after_key_ = true;
     return *this;
   }
 
-  JsonText& number(double value) {
-    separate();
-    if (!std::isfinite(value)) {
-      out_ += "null";
-      return *this;
+  [[gnu::always_inline]] JsonText& number(double value) {
+    separate(kNumberChars + 64);
+    if (!indented_) {
+      used_ = memo_.write(at(), value) - out_.data.get();
+    } else if (std::isfinite(value)) {
+      used_ = nlohmann::detail::to_chars(at(), at() + 64, value) - out_.data.get();
+    } else {
+      append("null");
     }
-    char buffer[32];
-    char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    const std::string_view text(buffer, end - buffer);
-    out_ += text;
-    // A double stays a double when read back: 1000 is written 1000.0.
-    if (text.find_first_of(".e") == std::string_view::npos) out_ += ".0";
     return *this;
   }
   JsonText& number(const std::optional<double>& value) {
     return value ? number(*value) : null();
   }
   JsonText& integer(long long value) {
-    separate();
-    out_ += std::to_string(value);
+    separate(24);
+    used_ = std::to_chars(at(), at() + 24, value).ptr - out_.data.get();
     return *this;
   }
-  JsonText& boolean(bool value) {
-    separate();
-    out_ += value ? "true" : "false";
-    return *this;
-  }
+  JsonText& boolean(bool value) { return value ? raw("true") : raw("false"); }
   JsonText& string(std::string_view text) {
     separate();
     quoted(text);
     return *this;
   }
-  JsonText& null() {
-    separate();
-    out_ += "null";
+  JsonText& null() { return raw("null"); }
+  JsonText& vector(const Vec3& v) {
+    if (indented_) {
+      begin_array();
+      for (int i = 0; i < 3; ++i) number(v[i]);
+      return end_array();
+    }
+    separate(3 * kNumberChars + 4);
+    char* p = at();
+    *p++ = '[';
+    p = memo_.write(p, v[0]);
+    *p++ = ',';
+    p = memo_.write(p, v[1]);
+    *p++ = ',';
+    p = memo_.write(p, v[2]);
+    *p++ = ']';
+    used_ = p - out_.data.get();
     return *this;
   }
-  JsonText& vector(const Vec3& v) {
-    begin_array();
-    for (int i = 0; i < 3; ++i) number(v[i]);
-    return end_array();
+  // A name of this program's own (a criterion, mode or face), quoted once beforehand.
+  JsonText& key(const QuotedName& name) {
+    separate(sizeof name.text + 2);
+    std::memcpy(at(), name.text, sizeof name.text);
+    used_ += name.size;
+    put(':');
+    if (indented_) put(' ');
+    after_key_ = true;
+    return *this;
+  }
+  JsonText& string(const QuotedName& name) {
+    separate(sizeof name.text);
+    std::memcpy(at(), name.text, sizeof name.text);
+    used_ += name.size;
+    return *this;
   }
   JsonText& matrix(const mech::Mat3& m) {
     begin_array();
@@ -83,37 +213,100 @@ class JsonText {
   }
 
  private:
-  void separate() {
+  template <size_t N>
+  JsonText& raw(const char (&text)[N]) {
+    separate(N - 1);
+    std::memcpy(at(), text, N - 1);
+    used_ += N - 1;
+    return *this;
+  }
+  [[gnu::always_inline]] JsonText& begin(char bracket) {
+    separate();
+    put(bracket);
+    first_ = true;
+    ++depth_;
+    return *this;
+  }
+  [[gnu::always_inline]] JsonText& end(char bracket) {
+    --depth_;
+    // An empty object or array closes on its own line: {} and [].
+    if (indented_ && !first_) line_break();
+    room(1);
+    put(bracket);
+    first_ = false;
+    return *this;
+  }
+  void line_break() {
+    room(2 * depth_ + 1);
+    put('\n');
+    std::memset(at(), ' ', 2 * depth_);
+    used_ += 2 * depth_;
+  }
+
+  // The comma before a member or element, and room for `chars` more after it.
+  [[gnu::always_inline]] void separate(size_t chars = 1) {
+    room(chars + 1);
     if (after_key_) {
       after_key_ = false;
-    } else if (!first_) {
-      out_ += ',';
+    } else {
+      if (!first_) put(',');
+      if (indented_ && depth_ > 0) {
+        line_break();
+        room(chars + 1);
+      }
     }
     first_ = false;
   }
+  [[gnu::always_inline]] void room(size_t chars) {
+    if (used_ + chars > out_.size) out_.grow(used_ + chars);
+  }
+  char* at() { return out_.data.get() + used_; }
+  void put(char c) { out_.data[used_++] = c; }
+
   void quoted(std::string_view text) {
-    out_ += '"';
-    for (char c : text) {
+    if (indented_ && !valid_utf8(text)) valid_ = false;
+    // Six characters at most for each one (a control character as \u00XX), and the quotes.
+    room(6 * text.size() + 2);
+    put('"');
+    size_t plain = 0;
+    while (plain < text.size() && text[plain] != '"' && text[plain] != '\\' &&
+           static_cast<unsigned char>(text[plain]) >= 0x20)
+      ++plain;
+    std::memcpy(at(), text.data(), plain);
+    used_ += plain;
+    for (char c : text.substr(plain)) {
       switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\t': out_ += "\\t"; break;
-        case '\r': out_ += "\\r"; break;
+        case '"': append("\\\""); break;
+        case '\\': append("\\\\"); break;
+        case '\n': append("\\n"); break;
+        case '\t': append("\\t"); break;
+        case '\r': append("\\r"); break;
+        // The tree writes these two by name; the line as the parser reads them either way.
+        case '\b': append(indented_ ? "\\b" : "\\u0008"); break;
+        case '\f': append(indented_ ? "\\f" : "\\u000c"); break;
         default:
           if (static_cast<unsigned char>(c) < 0x20) {
             char buffer[8];
             std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-            out_ += buffer;
+            append(buffer);
           } else {
-            out_ += c;
+            put(c);
           }
       }
     }
-    out_ += '"';
+    put('"');
+  }
+  void append(std::string_view text) {
+    std::memcpy(at(), text.data(), text.size());
+    used_ += text.size();
   }
 
-  std::string& out_;
+  TextBuffer& out_;
+  NumberMemo& memo_;
+  const bool indented_;
+  bool valid_ = true;
+  int depth_ = 0;
+  size_t used_ = 0;
   bool first_ = true;
   bool after_key_ = false;
 };
@@ -227,11 +420,11 @@ void face_object(JsonText& j, const mech::FaceState& f, Axes axes) {
     j.key("failure").begin_object();
     for (mech::Criterion c : kAllCriteria) {
       const mech::CriterionResult& r = (*f.failure)[static_cast<int>(c)];
-      j.key(mech::name(c)).begin_object();
+      j.key(names().of(c)).begin_object();
       j.key("FI").number(r.FI);
       j.key("SR").number(r.SR);
       j.key("LF").number(r.LF);
-      j.key("mode").string(mech::name(r.mode));
+      j.key("mode").string(names().of(r.mode));
       j.end_object();
     }
     j.end_object();
@@ -243,17 +436,17 @@ void first_ply_object(JsonText& j, const mech::Response& r, bool summary) {
   j.begin_object();
   for (mech::Criterion c : kAllCriteria) {
     const mech::FirstPlyFailure& f = r.first_ply[static_cast<int>(c)];
-    j.key(mech::name(c)).begin_object();
+    j.key(names().of(c)).begin_object();
     j.key("LF").number(f.LF);
     if (!summary) {
       f.LF ? j.key("ply").integer(f.at.ply) : j.key("ply").null();
-      f.LF ? j.key("face").string(mech::name(f.at.face)) : j.key("face").null();
-      f.LF ? j.key("mode").string(mech::name(f.mode)) : j.key("mode").null();
+      f.LF ? j.key("face").string(names().of(f.at.face)) : j.key("face").null();
+      f.LF ? j.key("mode").string(names().of(f.mode)) : j.key("mode").null();
       j.key("ties").begin_array();
       for (const mech::PlyFace& t : f.ties) {
         j.begin_object();
         j.key("ply").integer(t.ply);
-        j.key("face").string(mech::name(t.face));
+        j.key("face").string(names().of(t.face));
         j.end_object();
       }
       j.end_array();
@@ -268,7 +461,7 @@ void last_ply_object(JsonText& j, const std::array<mech::LastPlyFailure, mech::k
   j.begin_object();
   for (mech::Criterion c : kAllCriteria) {
     const mech::LastPlyFailure& f = all[static_cast<int>(c)];
-    j.key(mech::name(c)).begin_object();
+    j.key(names().of(c)).begin_object();
     j.key("LPF").number(f.LPF);
     if (!summary) {
       j.key("steps").begin_array();
@@ -279,7 +472,7 @@ void last_ply_object(JsonText& j, const std::array<mech::LastPlyFailure, mech::k
         for (int p : s.plies) j.integer(p);
         j.end_array();
         j.key("modes").begin_array();
-        for (mech::Mode m : s.modes) j.string(mech::name(m));
+        for (mech::Mode m : s.modes) j.string(names().of(m));
         j.end_array();
         j.end_object();
       }
@@ -330,7 +523,7 @@ void load_case_object(JsonText& j, const Document& doc, size_t i, const WriteOpt
       j.key("faces").begin_object();
       for (mech::Face f : mech::kFaces) {
         if (!options.faces[static_cast<int>(f)]) continue;
-        j.key(mech::name(f));
+        j.key(names().of(f));
         face_object(j, r.plies[k].faces[static_cast<int>(f)], options.axes);
       }
       j.end_object();
@@ -349,10 +542,9 @@ void load_case_object(JsonText& j, const Document& doc, size_t i, const WriteOpt
   j.end_object();
 }
 
-void document_text(std::string& out, const Document& doc, const WriteOptions& options) {
+void document_text(JsonText& j, const Document& doc, const WriteOptions& options) {
   // The stiffness and constants belong to the laminate, the same for every load case.
   const mech::Response* first = doc.responses.empty() ? nullptr : doc.responses.front();
-  JsonText j(out);
   j.begin_object();
   j.key("torvisk").string(kVersion);
   j.key("title").string(doc.title);
@@ -390,21 +582,46 @@ void document_text(std::string& out, const Document& doc, const WriteOptions& op
 }  // namespace
 
 nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options) {
-  std::string text;
-  document_text(text, doc, options);
-  return nlohmann::ordered_json::parse(text);
+  TextBuffer buffer;
+  auto memo = std::make_unique<NumberMemo>(NumberMemo::Form::json);
+  JsonText j(buffer, *memo);
+  document_text(j, doc, options);
+  return nlohmann::ordered_json::parse(j.text());
 }
 
 void write_json(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  // The tree keeps one member of a repeated key and refuses text that is not UTF-8: such a
+  // document goes through the tree, so it comes out (or fails) as it always did.
+  bool distinct = true;
+  if (doc.laminate) {
+    const auto& materials = doc.laminate->materials;
+    for (size_t a = 0; a < materials.size(); ++a)
+      for (size_t b = a + 1; b < materials.size(); ++b)
+        if (materials[a].name == materials[b].name) distinct = false;
+  }
+  if (distinct) {
+    TextBuffer buffer;
+    auto memo = std::make_unique<NumberMemo>(NumberMemo::Form::json);
+    JsonText j(buffer, *memo, true);
+    document_text(j, doc, options);
+    if (j.valid()) {
+      j.newline();
+      const std::string_view text = j.text();
+      out.write(text.data(), text.size());
+      return;
+    }
+  }
   out << to_json(doc, options).dump(2) << '\n';
 }
 
 void write_json_line(std::ostream& out, const Document& doc, const WriteOptions& options) {
-  std::string text;
-  text.reserve(1 << 16);
-  document_text(text, doc, options);
-  text += '\n';
-  out << text;
+  thread_local TextBuffer buffer;
+  thread_local NumberMemo memo(NumberMemo::Form::json);
+  JsonText j(buffer, memo);
+  document_text(j, doc, options);
+  j.newline();
+  const std::string_view text = j.text();
+  out.write(text.data(), text.size());
 }
 
 }  // namespace torvisk::results

@@ -174,5 +174,87 @@ TEST(Json, UnitNamesOfTheInchPoundSystem) {
       "moisture": "percent"})"));
 }
 
+std::string indented(const Document& doc, const WriteOptions& options) {
+  std::ostringstream out;
+  write_json(out, doc, options);
+  return out.str();
+}
+
+// The indented file is written straight from the document, byte for byte what the tree of
+// values dumps with two blanks a level: every choice of faces, axes and summary; names with
+// every control character, quotes, backslashes and UTF-8; empty arrays and objects.
+TEST(Json, IndentedFileIsTheTreeDumped) {
+  std::string control;
+  for (char c = 1; c < 0x20; ++c) control += c;
+  struct Variant {
+    const char* what;
+    std::string title;
+    std::array<bool, 3> faces;
+    Axes axes;
+    bool summary;
+    bool failure;
+    bool empty;  // no load cases, no materials' strengths
+  };
+  const Variant variants[] = {
+      {"defaults", "cross-ply", {true, false, true}, Axes::both, false, true, false},
+      {"every face, 1-2 axes", "say \"hi\" \\ " + control + "\x7f end",
+       {true, true, true}, Axes::a12, false, true, false},
+      {"middle only, x-y axes, no failure", "plaque \xc3\xa9paisse \xe2\x88\x91 \xf0\x9f\x98\x80",
+       {false, true, false}, Axes::xy, false, false, false},
+      {"summary", "summary", {true, false, true}, Axes::both, true, true, false},
+      {"nothing loaded", "", {true, false, true}, Axes::both, false, true, true},
+  };
+  for (const Variant& v : variants) {
+    testing::WorkedCase w = testing::worked_case();
+    w.load.name = v.title + " load";
+    w.laminate.materials[0].name = "cf " + v.title;
+    if (!v.failure) {
+      w.response.has_failure = false;
+      for (auto& ply : w.response.plies)
+        for (auto& face : ply.faces) face.failure.reset();
+    }
+    Document doc = w.document();
+    doc.title = v.title;
+    if (v.empty) {
+      w.laminate.materials[0].strengths.reset();
+      doc.loads.clear();
+      doc.responses.clear();
+    }
+    WriteOptions options;
+    options.faces = v.faces;
+    options.axes = v.axes;
+    options.summary = v.summary;
+    const std::string expected = to_json(doc, options).dump(2) + "\n";
+    EXPECT_EQ(indented(doc, options), expected) << v.what;
+  }
+  // Hand-checked: the empty array of load cases and how a name's control characters look.
+  testing::WorkedCase w = testing::worked_case();
+  Document doc = w.document();
+  doc.title = "a\bb\fc\x01" "d";
+  doc.loads.clear();
+  doc.responses.clear();
+  const std::string text = indented(doc, {});
+  EXPECT_NE(text.find("\n  \"title\": \"a\\bb\\fc\\u0001d\",\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  \"load_cases\": []\n}\n"), std::string::npos) << text;
+}
+
+// Where the tree would keep one of two equal keys or refuse the text, the file still comes
+// from the tree: one member per material name, and the same error for bytes that are not UTF-8.
+TEST(Json, IndentedFileKeepsTheTreesWaysWithRepeatedNamesAndBadBytes) {
+  testing::WorkedCase w = testing::worked_case();
+  w.laminate.materials.push_back(w.laminate.materials[0]);
+  w.load.moisture = {0.5, 0.25};
+  const Document doc = w.document();
+  const std::string text = indented(doc, {});
+  EXPECT_EQ(text, to_json(doc, {}).dump(2) + "\n");
+  EXPECT_EQ(json::parse(text)["load_cases"][0]["moisture"], json::parse(R"({"cf": 0.25})"));
+
+  testing::WorkedCase bad = testing::worked_case();
+  Document latin1 = bad.document();
+  latin1.title = "\xe9paisse";
+  std::ostringstream out;
+  EXPECT_THROW(write_json(out, latin1, {}), nlohmann::json::parse_error);
+}
+
 }  // namespace
 }  // namespace torvisk::results
