@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace torvisk::mech {
 
@@ -502,7 +503,8 @@ std::vector<std::optional<CriterionForms>> material_forms(const Laminate& lamina
   for (const Ply& ply : laminate.plies) {
     if (ply.core || ply.material < 0) continue;
     auto& f = forms.at(static_cast<std::size_t>(ply.material));
-    if (!f) f = criterion_forms(resolved_strengths(laminate.materials[ply.material]));
+    const Material& m = laminate.materials[ply.material];
+    if (!f && m.strengths) f = criterion_forms(resolved_strengths(m));
   }
   return forms;
 }
@@ -562,8 +564,13 @@ void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const
   const std::size_t n = sections.size();
   const double h = sections.empty() ? 0.0 : sections.front().z_top - sections.back().z_bottom;
   std::vector<const CriterionForms*> ply_forms(n, nullptr);
-  for (std::size_t k = 0; k < n; ++k)
-    if (sections[k].carries) ply_forms[k] = &*forms[laminate.plies[k].material];
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!sections[k].carries) continue;
+    // Without strengths no factor is defined; a discount would never end.
+    const std::optional<CriterionForms>& f = forms[laminate.plies[k].material];
+    if (!f) throw std::invalid_argument("last-ply failure needs the strengths of every ply's material");
+    ply_forms[k] = &*f;
+  }
   for (Discount& run : runs) {
     run.plies = sections;
     run.ply_lf.resize(n);

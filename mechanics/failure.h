@@ -82,10 +82,11 @@ std::array<FirstPlyFailure, kCriteria> first_ply_failures(const std::vector<PlyR
 /// Total ply discount: the plies with the smallest LF fail and lose their whole
 /// [Q], the laminate and its residual stresses are rebuilt on what remains, until
 /// every ply has failed, none fails at any factor, or the rest is singular.
+/// Throws std::invalid_argument when a structural ply's material has no strengths.
 LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load);
 
 /// Each material's forms from its resolved strengths, for the materials that
-/// structural plies use (none for the others).
+/// structural plies use (none for the others, nor for a material without strengths).
 std::vector<std::optional<CriterionForms>> material_forms(const Laminate& laminate);
 
 /// The same discount from the load case's ply_sections() and material_forms(),

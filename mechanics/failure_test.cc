@@ -447,6 +447,9 @@ TEST(PlyFailure, UnidirectionalFailsInOneStepAndNoStrengthsNoFailure) {
   EXPECT_FALSE(unknown.has_failure);
   EXPECT_FALSE(unknown.plies[0].faces[0].failure);
   EXPECT_FALSE(unknown.last_ply);
+  // Called by itself, the discount refuses what it cannot judge rather than
+  // searching for ever.
+  EXPECT_THROW(last_ply_failure(Criterion::tsai_wu, bare, load), std::invalid_argument);
 }
 
 // Bit for bit: the fast paths must not move a single digit of the output.
