@@ -1,9 +1,10 @@
 // Speed of the double-precision mechanics for one 16-ply load case: the
 // laminate theory to every face in both axes, then the five criteria with
 // first-ply failure, then last-ply failure, one criterion and all five. Run:
-// build/mechanics/torvisk_mechanics_benchmark (built when Google Benchmark is installed).
+// build/bench/torvisk_mechanics_benchmark (-DTORVISK_BENCHMARKS=ON).
 #include <benchmark/benchmark.h>
 
+#include "bench/sixteen_plies.h"
 #include "mechanics/failure.h"
 #include "mechanics/laminate.h"
 #include "mechanics/mechanics.h"
@@ -11,49 +12,8 @@
 namespace torvisk::mech {
 namespace {
 
-// [0/45/-45/90]2s T300/5208 under in-plane loads, a moment, cool-down and moisture.
-Laminate sixteen_plies(bool with_strengths) {
-  Material m;
-  m.name = "T300/5208";
-  m.E1 = 181e9;
-  m.E2 = 10.3e9;
-  m.G12 = 7.17e9;
-  m.nu12 = 0.28;
-  m.alpha1 = 0.02e-6;
-  m.alpha2 = 22.5e-6;
-  m.beta2 = 0.6;
-  if (with_strengths) {
-    Strengths s;
-    s.Xt = 1500e6;
-    s.Xc = 1500e6;
-    s.Yt = 40e6;
-    s.Yc = 246e6;
-    s.S = 68e6;
-    s.ST = s.Yc / 2;
-    s.e1t = s.Xt / m.E1;
-    s.e1c = s.Xc / m.E1;
-    s.e2t = s.Yt / m.E2;
-    s.e2c = s.Yc / m.E2;
-    s.g12u = s.S / m.G12;
-    m.strengths = s;
-  }
-  Laminate l;
-  l.materials = {m};
-  const double half[8] = {0, 45, -45, 90, 0, 45, -45, 90};
-  for (int k = 0; k < 8; ++k) l.plies.push_back({half[k], 0.125e-3, 0, false});
-  for (int k = 7; k >= 0; --k) l.plies.push_back({half[k], 0.125e-3, 0, false});
-  return l;
-}
-
-LoadCase sixteen_ply_load() {
-  LoadCase load;
-  load.N = Vec3(1e5, -2e4, 5e3);
-  load.M = Vec3(5, 1, 0.5);
-  load.temperature = 21;
-  load.cure_temperature = 177;
-  load.moisture = {0.5};
-  return load;
-}
+using bench::sixteen_plies;
+using bench::sixteen_ply_load;
 
 void BM_AnalyseSixteenPlies(benchmark::State& state) {
   const Laminate l = sixteen_plies(false);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mechanics/test_materials.h"
+
 namespace torvisk::mech {
 namespace {
 
@@ -301,26 +303,6 @@ TEST(LoadFactor, IsTheStrengthRatioWithoutResidualStress) {
       }
     }
   }
-}
-
-Material t300_5208() {
-  Material m;
-  m.name = "T300/5208";
-  m.E1 = 181e9;
-  m.E2 = 10.3e9;
-  m.G12 = 7.17e9;
-  m.nu12 = 0.28;
-  m.alpha1 = 0.02e-6;
-  m.alpha2 = 22.5e-6;
-  m.beta2 = 0.6;
-  Strengths s;
-  s.Xt = 1500e6;
-  s.Xc = 1500e6;
-  s.Yt = 40e6;
-  s.Yc = 246e6;
-  s.S = 68e6;
-  m.strengths = s;  // ultimate strains and ST left to resolved_strengths
-  return m;
 }
 
 Laminate layup(const std::vector<double>& angles, double t = 0.125e-3) {

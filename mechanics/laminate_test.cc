@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mechanics/test_materials.h"
+
 namespace torvisk::mech {
 namespace {
 
@@ -26,20 +28,6 @@ Material simple_material() {
   return m;
 }
 constexpr double kQ11 = 16000.0 / 159, kQ22 = 1600.0 / 159, kQ12 = 400.0 / 159, kQ66 = 5;
-
-Material t300_5208() {
-  Material m;
-  m.name = "T300/5208";
-  m.E1 = 181e9;
-  m.E2 = 10.3e9;
-  m.G12 = 7.17e9;
-  m.nu12 = 0.28;
-  m.alpha1 = 0.02e-6;
-  m.alpha2 = 22.5e-6;
-  m.beta1 = 0;
-  m.beta2 = 0.6;
-  return m;
-}
 
 Laminate layup(const Material& m, const std::vector<double>& angles, double t) {
   Laminate l;
