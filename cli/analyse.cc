@@ -121,12 +121,12 @@ int analyse(const AnalyseOptions& o) {
     complain("torvisk analyse: " + problem);
     return kUsage;
   }
-  Output output(o.output);
-  if (!output.ok()) {
-    complain("torvisk: cannot write " + o.output);
-    return kFailed;
-  }
   if (o.cases.size() == 1 && o.cases[0] == "-") {
+    Output output(o.output);
+    if (!output.ok()) {
+      complain("torvisk: cannot write " + o.output);
+      return kFailed;
+    }
     std::ios::sync_with_stdio(false);
     return filter(o, std::cin, output.stream());
   }
@@ -161,6 +161,23 @@ int analyse(const AnalyseOptions& o) {
   for (const std::string& path : o.cases) attempt(path, [&] { return cases::read_case_file(path); });
   if (bad) return kBadInput;
 
+  // Opened only now: opening truncates, and a wrong case must leave an earlier
+  // output (or the case file itself, given as -o) as it was. The plot is
+  // opened before any result is written, so a plot that cannot be written
+  // leaves no results behind either.
+  Output output(o.output);
+  if (!output.ok()) {
+    complain("torvisk: cannot write " + o.output);
+    return kFailed;
+  }
+  std::ofstream svg;
+  if (!o.plot.empty()) {
+    svg.open(o.plot, std::ios::binary);
+    if (!svg) {
+      complain("torvisk: cannot write " + o.plot);
+      return kFailed;
+    }
+  }
   results::WriteOptions w = write_options(o);
   std::ostream& out = output.stream();
   for (std::size_t k = 0; k < analysed.size(); ++k) {
@@ -181,11 +198,6 @@ int analyse(const AnalyseOptions& o) {
     return kFailed;
   }
   if (!o.plot.empty()) {
-    std::ofstream svg(o.plot, std::ios::binary);
-    if (!svg) {
-      complain("torvisk: cannot write " + o.plot);
-      return kFailed;
-    }
     results::write_svg(svg, document(analysed.front()), w);
     if (!svg.flush()) {
       complain("torvisk: cannot write " + o.plot);
