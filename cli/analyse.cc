@@ -93,7 +93,9 @@ int filter(const AnalyseOptions& o, std::istream& in, std::ostream& out) {
       nlohmann::ordered_json report;
       report["line"] = number;
       report["error"] = error;
-      out << report.dump() << '\n';
+      // The message may quote the line's own bytes, which need not be UTF-8:
+      // those are written as U+FFFD, so the error line is JSON all the same.
+      out << report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
       bad = true;
     }
     out.flush();
