@@ -113,6 +113,10 @@ std::string usage_problem(const AnalyseOptions& o) {
     if (c == "-" && !from_stdin) return "'-' reads standard input and stands alone";
   if (from_stdin && !o.plot.empty()) return "--plot draws case files, not the JSON Lines filter";
   if (o.cases.size() > 1 && !o.plot.empty()) return "--plot draws one case file at a time";
+  // The filter writes JSON whatever --format says; a file asked for a summary
+  // in text or CSV would otherwise get the whole result without a word.
+  if (o.summary && !from_stdin && (o.format == "text" || o.format == "csv"))
+    return "--summary writes JSON: give --format json or leave --format out";
   return "";
 }
 
@@ -182,11 +186,12 @@ int analyse(const AnalyseOptions& o) {
   }
   results::WriteOptions w = write_options(o);
   std::ostream& out = output.stream();
+  const std::string format = o.summary ? "json" : o.format;
   for (std::size_t k = 0; k < analysed.size(); ++k) {
     const results::Document doc = document(analysed[k]);
-    if (o.format == "json") {
+    if (format == "json") {
       results::write_json(out, doc, w);
-    } else if (o.format == "csv") {
+    } else if (format == "csv") {
       w.csv_header = k == 0;  // one header over the rows of every case
       results::write_csv(out, doc, w);
     } else {
