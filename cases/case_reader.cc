@@ -35,7 +35,12 @@ std::string read_text_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   // Say why, as the system does: a misspelt name and a locked file read differently.
   if (!in) throw CaseError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  // A folder opens but fails its first read, which the stream reports by throwing.
+  try {
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  } catch (const std::ios_base::failure&) {
+    throw CaseError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
+  }
 }
 
 namespace {

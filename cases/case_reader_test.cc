@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace torvisk::cases {
@@ -282,6 +283,23 @@ TEST(CaseReader, JsonSyntaxErrorNamesItsLine) {
   } catch (const CaseError& error) {
     EXPECT_EQ(error.line(), 2);
     EXPECT_EQ(error.message().rfind("invalid JSON: ", 0), 0u) << error.message();
+  }
+}
+
+// A folder opens as a file but cannot be read: a wrong case named like any other, for a
+// case file and a strengths file alike.
+TEST(CaseReader, FolderGivenAsACaseSaysSo) {
+  const std::string folder = ::testing::TempDir() + "/a_folder.toml";
+  std::filesystem::create_directories(folder);
+  for (auto read : {+[](const std::string& p) { read_case_file(p); },
+                    +[](const std::string& p) { read_strengths_file(p); }}) {
+    try {
+      read(folder);
+      ADD_FAILURE() << "read a folder";
+    } catch (const CaseError& error) {
+      EXPECT_EQ(error.line(), 0);
+      EXPECT_EQ(error.message(), "cannot read the file: Is a directory");
+    }
   }
 }
 
