@@ -405,8 +405,8 @@ Case read_case(const Reader& r, const Value& root) {
 
   const Value* loads = root.find("load");
   if (!loads) r.fail(0, "the case needs a load case: a [[load]] table");
-  if (loads->kind != Kind::array || loads->items.empty())
-    r.fail(loads->line, "load must be an array of tables ([[load]])");
+  if (loads->kind != Kind::array) r.fail(loads->line, "load must be an array of tables ([[load]])");
+  if (loads->items.empty()) r.fail(loads->line, "the case needs a load case: load = [] holds none");
   for (const Value& item : loads->items)
     c.loads.push_back(read_load(r, item, materials, static_cast<int>(c.loads.size()) + 1));
   return c;

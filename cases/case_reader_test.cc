@@ -217,6 +217,8 @@ const Mistake kMistakes[] = {
      "c.toml:7: unknown key 'angle' in a core ply"},
     {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n",
      "c.toml: the case needs a load case: a [[load]] table"},
+    {"units = \"SI\"\nload = []\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n",
+     "c.toml:2: the case needs a load case: load = [] holds none"},
     {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
      "N = [1, 2]\n",
      "c.toml:7: N must be an array of 3 numbers [Nx, Ny, Nxy]"},
