@@ -99,6 +99,11 @@ int filter(const AnalyseOptions& o, std::istream& in, std::ostream& out) {
       bad = true;
     }
     out.flush();
+    // Results that cannot be written are lost, not a success: stop at once.
+    if (!out) {
+      complain("torvisk: cannot write " + (o.output.empty() ? std::string("the results") : o.output));
+      return kFailed;
+    }
   }
   return bad ? kBadInput : kOk;
 }
