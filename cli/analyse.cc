@@ -172,6 +172,21 @@ int analyse(const AnalyseOptions& o) {
   for (const std::string& path : o.cases) attempt(path, [&] { return cases::read_case_file(path); });
   if (bad) return kBadInput;
 
+  results::WriteOptions w = write_options(o);
+  // One header stands over every case's rows, so their columns must agree: a
+  // case in other units, or with failure columns the first lacks, would be
+  // read under the wrong heading.
+  if (o.format == "csv" && !o.summary) {
+    const std::string first = results::csv_header(document(analysed.front()), w);
+    for (std::size_t k = 1; k < analysed.size(); ++k) {
+      if (results::csv_header(document(analysed[k]), w) == first) continue;
+      complain(analysed[k].source + ": its CSV columns are not those of " + analysed.front().source +
+               " (other units, or failure columns in one only): give it a CSV of its own");
+      bad = true;
+    }
+    if (bad) return kBadInput;
+  }
+
   // Opened only now: opening truncates, and a wrong case must leave an earlier
   // output (or the case file itself, given as -o) as it was. The plot is
   // opened before any result is written, so a plot that cannot be written
@@ -189,7 +204,6 @@ int analyse(const AnalyseOptions& o) {
       return kFailed;
     }
   }
-  results::WriteOptions w = write_options(o);
   std::ostream& out = output.stream();
   const std::string format = o.summary ? "json" : o.format;
   for (std::size_t k = 0; k < analysed.size(); ++k) {
