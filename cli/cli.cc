@@ -59,7 +59,10 @@ int run(int argc, const char* const* argv) {
       ->type_name("CASE");
   CLI::Option* laminate = analyse_cmd->add_option("--laminate", a.laminate, "A session laminate data file")
       ->type_name("F.lam");
+  // One file each time it is given, so a case file after it is not taken for
+  // a loading file.
   analyse_cmd->add_option("--loading", a.loadings, "A session loading data file (one load case each)")
+      ->allow_extra_args(false)
       ->needs(laminate)
       ->type_name("F.lod");
   analyse_cmd->add_option("--strengths", a.strengths,
