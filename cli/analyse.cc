@@ -1,5 +1,6 @@
 // analyse: case files, the session's files, or the JSON Lines filter; every
 // load case through the mechanics, then one writer of results.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -116,6 +117,13 @@ std::string usage_problem(const AnalyseOptions& o) {
   if (!o.laminate.empty() && o.loadings.empty()) return "--laminate needs at least one --loading file";
   for (const std::string& c : o.cases)
     if (c == "-" && !from_stdin) return "'-' reads standard input and stands alone";
+  // The session's files are no TOML; read as a case they would give a TOML
+  // parser's complaint about their first line.
+  for (const std::string& c : o.cases) {
+    const std::string ext = std::filesystem::path(c).extension().string();
+    if (ext == ".lam" || ext == ".LAM") return c + " is a session file: give --laminate " + c + " --loading F.lod";
+    if (ext == ".lod" || ext == ".LOD") return c + " is a session file: give --laminate F.lam --loading " + c;
+  }
   if (from_stdin && !o.plot.empty()) return "--plot draws case files, not the JSON Lines filter";
   if (o.cases.size() > 1 && !o.plot.empty()) return "--plot draws one case file at a time";
   // The filter writes JSON whatever --format says; a file asked for a summary
