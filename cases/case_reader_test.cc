@@ -259,6 +259,7 @@ TEST(CaseReader, JsonMistakesNameTheirLine) {
       {"{\"units\": \"SI\",\n \"unitz\": 1}", "c.json:2: unknown key 'unitz' in the case (did you mean 'units'?)"},
       {"{\"units\": \"SI\",\n \"units\": \"US\"}", "c.json:2: duplicate key 'units'"},
       {"[1, 2]", "c.json:1: a case is a JSON object, not an array"},
+      {"{\"units\": \"SI\",\n \"title\": 1e999}", "c.json:2: invalid JSON: number overflow parsing '1e999'"},
   };
   for (auto [text, message] : rows) {
     SCOPED_TRACE(text);
