@@ -35,7 +35,12 @@ std::string read_text_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   // Say why, as the system does: a misspelt name and a locked file read differently.
   if (!in) throw CaseError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  // A folder opens but fails its first read, which the stream reports by throwing.
+  try {
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  } catch (const std::ios_base::failure&) {
+    throw CaseError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
+  }
 }
 
 namespace {
@@ -400,8 +405,8 @@ Case read_case(const Reader& r, const Value& root) {
 
   const Value* loads = root.find("load");
   if (!loads) r.fail(0, "the case needs a load case: a [[load]] table");
-  if (loads->kind != Kind::array || loads->items.empty())
-    r.fail(loads->line, "load must be an array of tables ([[load]])");
+  if (loads->kind != Kind::array) r.fail(loads->line, "load must be an array of tables ([[load]])");
+  if (loads->items.empty()) r.fail(loads->line, "the case needs a load case: load = [] holds none");
   for (const Value& item : loads->items)
     c.loads.push_back(read_load(r, item, materials, static_cast<int>(c.loads.size()) + 1));
   return c;

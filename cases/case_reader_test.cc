@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace torvisk::cases {
@@ -216,6 +217,8 @@ const Mistake kMistakes[] = {
      "c.toml:7: unknown key 'angle' in a core ply"},
     {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n",
      "c.toml: the case needs a load case: a [[load]] table"},
+    {"units = \"SI\"\nload = []\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n",
+     "c.toml:2: the case needs a load case: load = [] holds none"},
     {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
      "N = [1, 2]\n",
      "c.toml:7: N must be an array of 3 numbers [Nx, Ny, Nxy]"},
@@ -256,6 +259,7 @@ TEST(CaseReader, JsonMistakesNameTheirLine) {
       {"{\"units\": \"SI\",\n \"unitz\": 1}", "c.json:2: unknown key 'unitz' in the case (did you mean 'units'?)"},
       {"{\"units\": \"SI\",\n \"units\": \"US\"}", "c.json:2: duplicate key 'units'"},
       {"[1, 2]", "c.json:1: a case is a JSON object, not an array"},
+      {"{\"units\": \"SI\",\n \"title\": 1e999}", "c.json:2: invalid JSON: number overflow parsing '1e999'"},
   };
   for (auto [text, message] : rows) {
     SCOPED_TRACE(text);
@@ -282,6 +286,23 @@ TEST(CaseReader, JsonSyntaxErrorNamesItsLine) {
   } catch (const CaseError& error) {
     EXPECT_EQ(error.line(), 2);
     EXPECT_EQ(error.message().rfind("invalid JSON: ", 0), 0u) << error.message();
+  }
+}
+
+// A folder opens as a file but cannot be read: a wrong case named like any other, for a
+// case file and a strengths file alike.
+TEST(CaseReader, FolderGivenAsACaseSaysSo) {
+  const std::string folder = ::testing::TempDir() + "/a_folder.toml";
+  std::filesystem::create_directories(folder);
+  for (auto read : {+[](const std::string& p) { read_case_file(p); },
+                    +[](const std::string& p) { read_strengths_file(p); }}) {
+    try {
+      read(folder);
+      ADD_FAILURE() << "read a folder";
+    } catch (const CaseError& error) {
+      EXPECT_EQ(error.line(), 0);
+      EXPECT_EQ(error.message(), "cannot read the file: Is a directory");
+    }
   }
 }
 

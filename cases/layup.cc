@@ -16,6 +16,10 @@ constexpr char32_t kPlusMinus = U'\u00B1';   // ±
 constexpr char32_t kMinusPlus = U'\u2213';   // ∓
 constexpr char32_t kEnd = 0;
 
+// Far more plies than any laminate has, few enough to analyse in moments.
+constexpr std::size_t kMostPlies = 10000;
+constexpr const char* kTooManyPlies = "a layup may stand for at most 10000 plies";
+
 // The shorthand as code points, so that a position is a column on the screen.
 // A byte that is not valid UTF-8 stands for itself (and is then refused).
 std::u32string decode(std::string_view text) {
@@ -49,10 +53,12 @@ class Parser {
     expect('[', "expected '['");
     Plies plies = seq();
     expect(']', "expected '/' or ']'");
+    const int where = column();
     const int times = peek_digit() ? count() : 1;
-    Plies repeated = repeat(plies, times);
+    Plies repeated = repeat(plies, times, where);
     skip_blanks();
     if (peek() == 's' || peek() == 'S') {
+      if (2 * repeated.size() > kMostPlies) fail(kTooManyPlies);
       ++at_;
       repeated = mirror(repeated);
     }
@@ -97,9 +103,13 @@ class Parser {
     if (peek() == '_') {
       ++at_;
       if (!peek_digit()) fail("expected a count after '_'");
-      return repeat(plies, count());
+      const int where = column();
+      return repeat(plies, count(), where);
     }
-    if (group && peek_digit()) return repeat(plies, count());
+    if (group && peek_digit()) {
+      const int where = column();
+      return repeat(plies, count(), where);
+    }
     return plies;
   }
 
@@ -156,7 +166,10 @@ class Parser {
     return static_cast<int>(n);
   }
 
-  static Plies repeat(const Plies& plies, int times) {
+  // Checked before the copies are made: nested counts multiply, and
+  // "[((0_1000)1000)1000]" would otherwise ask for a billion plies.
+  Plies repeat(const Plies& plies, int times, int where) const {
+    if (plies.size() * static_cast<std::size_t>(times) > kMostPlies) fail_at(where, kTooManyPlies);
     Plies out;
     out.reserve(plies.size() * times);
     for (int t = 0; t < times; ++t) out.insert(out.end(), plies.begin(), plies.end());

@@ -78,6 +78,11 @@ const Mistake kMistakes[] = {
     {"[0/C/90]s", 4, "with 's', the core 'C' must be the last item"},
     {"[∓x]", 3, "expected a number"},
     {"[.]", 2, "expected a number"},
+    // Counts multiply; past the plies any laminate has, the count that goes over is named.
+    {"[0_1000]11", 9, "a layup may stand for at most 10000 plies"},
+    {"[(0_1000)11]", 10, "a layup may stand for at most 10000 plies"},
+    {"[((0_1000)1000)1000]", 11, "a layup may stand for at most 10000 plies"},
+    {"[(0_1000)10]s", 13, "a layup may stand for at most 10000 plies"},
 };
 
 TEST(Layup, MistakesNameTheColumn) {
@@ -91,6 +96,11 @@ TEST(Layup, MistakesNameTheColumn) {
       EXPECT_EQ(error.reason(), row.reason);
     }
   }
+}
+
+TEST(Layup, TenThousandPliesAreTheMost) {
+  const std::vector<LayupPly> plies = parse_layup("[(0_1000)10]");
+  EXPECT_EQ(plies.size(), 10000u);
 }
 
 TEST(Layup, MessageQuotesTheLayup) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace torvisk::cases {
@@ -43,6 +44,24 @@ std::string write(const std::string& name, const std::string& text) {
   const std::string path = ::testing::TempDir() + "/" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
+}
+
+std::string copy(const std::string& from, const std::string& name) {
+  std::ifstream in(from, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return write(name, text);
+}
+
+// A case's texts are UTF-8, as every writer of JSON and TOML needs; a file name need not
+// be (Latin-1 "\xe9" here), so its stray bytes become U+FFFD, the rest kept.
+TEST(SessionFiles, NamesFromFileNamesAreUtf8) {
+  const std::string lam = copy(kReport + "file_only_core/setup/core.lam", "\xe9paisse.lam");
+  const std::string lod = copy(kReport + "file_only_core/setup/mech.lod", "chaud\xff.lod");
+  const Case c = import_session_files(lam, {lod});
+  EXPECT_EQ(c.title, "\xEF\xBF\xBDpaisse.lam");
+  EXPECT_EQ(c.loads[0].name, "chaud\xEF\xBF\xBD.lod");
+  const Case good = import_session_files(copy(lam, "\xc3\xa9paisse.lam"), {lod});
+  EXPECT_EQ(good.title, "\xc3\xa9paisse.lam");  // é in UTF-8 is kept as it is
 }
 
 TEST(SessionFiles, StrengthsByMaterialNumber) {

@@ -156,10 +156,17 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& error) override {
-    // nlohmann's own text opens with its id and position: keep what follows.
+    // nlohmann's own text opens with its id and, for a syntax error, the
+    // position: keep what follows ("[json.exception.out_of_range.406] number
+    // overflow ..." has no position).
     std::string what = error.what();
-    const auto at = what.find(": ", what.find("column"));
-    if (at != std::string::npos) what = what.substr(at + 2);
+    const auto column = what.find("column");
+    const auto at = column != std::string::npos ? what.find(": ", column) : std::string::npos;
+    if (at != std::string::npos) {
+      what = what.substr(at + 2);
+    } else if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos) {
+      what = what.substr(what.find("] ") + 2);
+    }
     const char* where = begin_ + std::min<std::size_t>(position > 0 ? position - 1 : 0, end_ - begin_);
     throw CaseError(file_, line_at(where), "invalid JSON: " + what);
   }

@@ -1,5 +1,6 @@
 // analyse: case files, the session's files, or the JSON Lines filter; every
 // load case through the mechanics, then one writer of results.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -93,10 +94,17 @@ int filter(const AnalyseOptions& o, std::istream& in, std::ostream& out) {
       nlohmann::ordered_json report;
       report["line"] = number;
       report["error"] = error;
-      out << report.dump() << '\n';
+      // The message may quote the line's own bytes, which need not be UTF-8:
+      // those are written as U+FFFD, so the error line is JSON all the same.
+      out << report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
       bad = true;
     }
     out.flush();
+    // Results that cannot be written are lost, not a success: stop at once.
+    if (!out) {
+      complain("torvisk: cannot write " + (o.output.empty() ? std::string("the results") : o.output));
+      return kFailed;
+    }
   }
   return bad ? kBadInput : kOk;
 }
@@ -109,8 +117,19 @@ std::string usage_problem(const AnalyseOptions& o) {
   if (!o.laminate.empty() && o.loadings.empty()) return "--laminate needs at least one --loading file";
   for (const std::string& c : o.cases)
     if (c == "-" && !from_stdin) return "'-' reads standard input and stands alone";
+  // The session's files are no TOML; read as a case they would give a TOML
+  // parser's complaint about their first line.
+  for (const std::string& c : o.cases) {
+    const std::string ext = std::filesystem::path(c).extension().string();
+    if (ext == ".lam" || ext == ".LAM") return c + " is a session file: give --laminate " + c + " --loading F.lod";
+    if (ext == ".lod" || ext == ".LOD") return c + " is a session file: give --laminate F.lam --loading " + c;
+  }
   if (from_stdin && !o.plot.empty()) return "--plot draws case files, not the JSON Lines filter";
   if (o.cases.size() > 1 && !o.plot.empty()) return "--plot draws one case file at a time";
+  // The filter writes JSON whatever --format says; a file asked for a summary
+  // in text or CSV would otherwise get the whole result without a word.
+  if (o.summary && !from_stdin && (o.format == "text" || o.format == "csv"))
+    return "--summary writes JSON: give --format json or leave --format out";
   return "";
 }
 
@@ -121,12 +140,12 @@ int analyse(const AnalyseOptions& o) {
     complain("torvisk analyse: " + problem);
     return kUsage;
   }
-  Output output(o.output);
-  if (!output.ok()) {
-    complain("torvisk: cannot write " + o.output);
-    return kFailed;
-  }
   if (o.cases.size() == 1 && o.cases[0] == "-") {
+    Output output(o.output);
+    if (!output.ok()) {
+      complain("torvisk: cannot write " + o.output);
+      return kFailed;
+    }
     std::ios::sync_with_stdio(false);
     return filter(o, std::cin, output.stream());
   }
@@ -162,12 +181,44 @@ int analyse(const AnalyseOptions& o) {
   if (bad) return kBadInput;
 
   results::WriteOptions w = write_options(o);
+  // One header stands over every case's rows, so their columns must agree: a
+  // case in other units, or with failure columns the first lacks, would be
+  // read under the wrong heading.
+  if (o.format == "csv" && !o.summary) {
+    const std::string first = results::csv_header(document(analysed.front()), w);
+    for (std::size_t k = 1; k < analysed.size(); ++k) {
+      if (results::csv_header(document(analysed[k]), w) == first) continue;
+      complain(analysed[k].source + ": its CSV columns are not those of " + analysed.front().source +
+               " (other units, or failure columns in one only): give it a CSV of its own");
+      bad = true;
+    }
+    if (bad) return kBadInput;
+  }
+
+  // Opened only now: opening truncates, and a wrong case must leave an earlier
+  // output (or the case file itself, given as -o) as it was. The plot is
+  // opened before any result is written, so a plot that cannot be written
+  // leaves no results behind either.
+  Output output(o.output);
+  if (!output.ok()) {
+    complain("torvisk: cannot write " + o.output);
+    return kFailed;
+  }
+  std::ofstream svg;
+  if (!o.plot.empty()) {
+    svg.open(o.plot, std::ios::binary);
+    if (!svg) {
+      complain("torvisk: cannot write " + o.plot);
+      return kFailed;
+    }
+  }
   std::ostream& out = output.stream();
+  const std::string format = o.summary ? "json" : o.format;
   for (std::size_t k = 0; k < analysed.size(); ++k) {
     const results::Document doc = document(analysed[k]);
-    if (o.format == "json") {
+    if (format == "json") {
       results::write_json(out, doc, w);
-    } else if (o.format == "csv") {
+    } else if (format == "csv") {
       w.csv_header = k == 0;  // one header over the rows of every case
       results::write_csv(out, doc, w);
     } else {
@@ -181,11 +232,6 @@ int analyse(const AnalyseOptions& o) {
     return kFailed;
   }
   if (!o.plot.empty()) {
-    std::ofstream svg(o.plot, std::ios::binary);
-    if (!svg) {
-      complain("torvisk: cannot write " + o.plot);
-      return kFailed;
-    }
     results::write_svg(svg, document(analysed.front()), w);
     if (!svg.flush()) {
       complain("torvisk: cannot write " + o.plot);

@@ -59,7 +59,10 @@ int run(int argc, const char* const* argv) {
       ->type_name("CASE");
   CLI::Option* laminate = analyse_cmd->add_option("--laminate", a.laminate, "A session laminate data file")
       ->type_name("F.lam");
+  // One file each time it is given, so a case file after it is not taken for
+  // a loading file.
   analyse_cmd->add_option("--loading", a.loadings, "A session loading data file (one load case each)")
+      ->allow_extra_args(false)
       ->needs(laminate)
       ->type_name("F.lod");
   analyse_cmd->add_option("--strengths", a.strengths,
@@ -71,7 +74,7 @@ int run(int argc, const char* const* argv) {
       ->type_name("FORMAT");
   analyse_cmd->add_option("-o,--output", a.output, "Write the results to FILE instead of standard output")
       ->type_name("FILE");
-  analyse_cmd->add_option("--plot", a.plot, "Draw the through-thickness stresses into FILE.svg")
+  CLI::Option* plot = analyse_cmd->add_option("--plot", a.plot, "Draw the through-thickness stresses into FILE.svg")
       ->type_name("FILE.svg");
   analyse_cmd->add_option("--faces", a.faces, "Ply faces to report: top,middle,bottom (default top,bottom)")
       ->check(CLI::Validator(check_faces, ""))
@@ -83,6 +86,7 @@ int run(int argc, const char* const* argv) {
   analyse_cmd->add_option("--criterion", a.criterion,
                           "The failure criterion of the plot's second panel (default tsai_wu)")
       ->check(CLI::IsMember({"max_stress", "max_strain", "tsai_hill", "tsai_wu", "hashin"}))
+      ->needs(plot)  // it chooses nothing else: the results give every criterion
       ->type_name("NAME");
   analyse_cmd->add_flag("--summary", a.summary, "JSON: only the constants and the failure load factors");
 

@@ -22,7 +22,7 @@ struct AnalyseOptions {
   std::string laminate;               // or a session laminate file ...
   std::vector<std::string> loadings;  // ... with its loading files
   std::string strengths;              // strengths for the session's materials
-  std::string format = "text";        // text | json | csv
+  std::string format;                 // text | json | csv; empty: text, or JSON with --summary
   std::string output;                 // empty: standard output
   std::string plot;                   // an SVG file to draw into
   std::string faces = "top,bottom";

@@ -18,8 +18,10 @@ int convert(const ConvertOptions& o) {
     complain(e.what());
     return kBadInput;
   }
-  std::string comment = "converted from " + std::filesystem::path(o.laminate).filename().string();
-  for (const std::string& path : o.loadings) comment += ", " + std::filesystem::path(path).filename().string();
+  // The files by the names the case gives them, which are UTF-8 as TOML needs
+  // even where the file names are not.
+  std::string comment = "converted from " + c.title;
+  for (const mech::LoadCase& load : c.loads) comment += ", " + load.name;
   comment += "; units guessed from the moduli, check them";
   // A case needs a load case: without a loading file, a zero one to fill in.
   if (c.loads.empty()) {

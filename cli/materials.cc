@@ -46,7 +46,11 @@ int materials(const MaterialsOptions& o, std::ostream& out) {
         << cell(g4(e.Yc), 11) << g4(e.S) << "\n";
   }
   out.flush();
-  return out ? kOk : kFailed;
+  if (!out) {
+    complain("torvisk: cannot write the library");
+    return kFailed;
+  }
+  return kOk;
 }
 
 }  // namespace torvisk::cli

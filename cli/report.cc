@@ -81,7 +81,10 @@ int report(const ReportOptions& o) {
     std::cout << in.rdbuf();
     std::cout.flush();
     std::remove(path.c_str());
-    if (!std::cout) return kFailed;
+    if (!std::cout) {
+      complain("torvisk: cannot write the report");
+      return kFailed;
+    }
   }
   return kOk;
 }

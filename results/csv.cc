@@ -3,6 +3,7 @@
 // the same double); a number that is not finite, or a load factor that does
 // not exist, is an empty field.
 #include <cmath>
+#include <sstream>
 
 #include "results/format.h"
 #include "results/number.h"
@@ -53,7 +54,10 @@ bool any_failure(const Document& doc) {
   return false;
 }
 
-void write_header(std::ostream& out, const Document& doc, const WriteOptions& options) {
+}  // namespace
+
+std::string csv_header(const Document& doc, const WriteOptions& options) {
+  std::ostringstream out;
   const UnitNames& u = unit_names(doc.units);
   const std::string strain_unit = std::string(" [") + u.length + "/" + u.length + "]";
   const std::string stress_unit = std::string(" [") + u.stress + "]";
@@ -72,7 +76,10 @@ void write_header(std::ostream& out, const Document& doc, const WriteOptions& op
     for (mech::Criterion c : kAllCriteria)
       for (const char* what : {"FI", "SR", "LF", "mode"}) out << "," << mech::name(c) << "." << what;
   out << '\n';
+  return out.str();
 }
+
+namespace {
 
 void write_vector(std::string& row, NumberMemo& memo, const mech::Vec3& v) {
   for (int i = 0; i < 3; ++i) {
@@ -90,7 +97,7 @@ void write_split(std::string& row, NumberMemo& memo, const mech::Split& s) {
 }  // namespace
 
 void write_csv(std::ostream& out, const Document& doc, const WriteOptions& options) {
-  if (options.csv_header) write_header(out, doc, options);
+  if (options.csv_header) out << csv_header(doc, options);
   const bool failure_columns = any_failure(doc);
   const std::string title = field(doc.title);
   thread_local NumberMemo memo(NumberMemo::Form::shortest);

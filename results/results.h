@@ -54,6 +54,9 @@ void write_json(std::ostream& out, const Document& doc, const WriteOptions& opti
 /// The JSON result on one line ending in a newline (the filter's output); not flushed.
 void write_json_line(std::ostream& out, const Document& doc, const WriteOptions& options);
 
+/// The CSV header row, newline included: its columns follow the units, axes and failure analysis.
+std::string csv_header(const Document& doc, const WriteOptions& options);
+
 /// One row per chosen ply face per load case, after a header row naming each column and unit.
 void write_csv(std::ostream& out, const Document& doc, const WriteOptions& options);
 

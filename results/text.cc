@@ -3,6 +3,7 @@
 // (mid-plane state, one table of all plies, the failure verdicts). Every line
 // fits 100 columns; values are in the case's units to four digits, as the
 // session prints them.
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -287,6 +288,26 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
 
 }  // namespace
 
+namespace {
+
+// Without a verdict the reader is told why, so --last-ply asking for one is
+// not left unanswered: the materials of structural plies that lack strengths.
+void write_no_failure(std::ostream& out, const mech::Laminate& laminate) {
+  std::vector<std::string> names;
+  for (const mech::Ply& ply : laminate.plies) {
+    if (ply.core) continue;
+    const mech::Material& m = laminate.materials[ply.material];
+    if (!m.strengths && std::find(names.begin(), names.end(), m.name) == names.end()) names.push_back(m.name);
+  }
+  std::string list;
+  for (size_t k = 0; k < names.size(); ++k) list += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+  const std::string verdict = names.size() == 1 ? "material " + list + " has" : "materials " + list + " have";
+  write_wrapped(out, "  failure: ", words("not analysed, " + verdict + " no strengths (Xt, Xc, Yt, Yc, S)"),
+                "      ");
+}
+
+}  // namespace
+
 void write_text(std::ostream& out, const Document& doc, const WriteOptions& options) {
   const UnitNames& u = unit_names(doc.units);
   if (!doc.title.empty()) write_wrapped(out, "", words(doc.title), "");
@@ -306,7 +327,11 @@ void write_text(std::ostream& out, const Document& doc, const WriteOptions& opti
     write_load(out, doc, i);
     write_midplane(out, r, u);
     write_plies(out, doc, r, options);
-    if (r.has_failure) write_failure(out, r, doc, options);
+    if (r.has_failure) {
+      write_failure(out, r, doc, options);
+    } else {
+      write_no_failure(out, *doc.laminate);
+    }
   }
 }
 

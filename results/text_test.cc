@@ -127,6 +127,25 @@ TEST(TextSummary, CorePlyHasNoStressesAndNoFailureRow) {
   EXPECT_EQ(text.find("    2  top  "), std::string::npos) << text;
 }
 
+// Without strengths there is no verdict, and the summary says which materials lack them:
+// those of structural plies only, each once.
+TEST(TextSummary, NoFailureNamesTheMaterialsWithoutStrengths) {
+  testing::WorkedCase w = testing::worked_case();
+  w.laminate.materials[0].strengths.reset();
+  mech::Material glass = w.laminate.materials[0];
+  glass.name = "glass";
+  w.laminate.materials.push_back(glass);
+  w.laminate.materials.push_back(glass);
+  w.laminate.materials.back().name = "unused";
+  w.laminate.plies[1].material = 1;
+  w.response.has_failure = false;
+  const std::string text = text_of(w.document());
+  EXPECT_NE(text.find("\n  failure: not analysed, materials cf and glass have no strengths (Xt, Xc, Yt, "
+                      "Yc, S)\n"),
+            std::string::npos) << text;
+  EXPECT_EQ(text.find("first-ply failure"), std::string::npos) << text;
+}
+
 // Long titles, names, layups and tie lists wrap; nothing passes column 100.
 TEST(TextSummary, EveryLineFitsOneHundredColumns) {
   testing::WorkedCase w = testing::worked_case();
