@@ -58,17 +58,6 @@ const char* mode_code(mech::Mode mode) {
   return "?";
 }
 
-bool is_symmetric(const mech::Laminate& laminate) {
-  const auto& plies = laminate.plies;
-  for (size_t k = 0, m = plies.size(); k < m / 2; ++k) {
-    const mech::Ply& a = plies[k];
-    const mech::Ply& b = plies[m - 1 - k];
-    if (a.core != b.core || a.thickness != b.thickness) return false;
-    if (!a.core && (a.angle != b.angle || a.material != b.material)) return false;
-  }
-  return true;
-}
-
 int display_width(std::string_view text) {
   int width = 0;
   for (unsigned char c : text)

@@ -36,9 +36,6 @@ const char* criterion_title(mech::Criterion criterion);
 /// Two letters for a failure mode in narrow tables: FT, FC, MT, MC, S.
 const char* mode_code(mech::Mode mode);
 
-/// True when the plies read the same from the bottom as from the top.
-bool is_symmetric(const mech::Laminate& laminate);
-
 /// Columns the text takes on a terminal: UTF-8 code points, not bytes.
 int display_width(std::string_view text);
 

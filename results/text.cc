@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "mechanics/laminate.h"
 #include "results/format.h"
 #include "results/results.h"
 
@@ -115,7 +116,7 @@ void write_laminate(std::ostream& out, const Document& doc) {
   const size_t n = laminate.plies.size();
   out << "Laminate: " << n << (n == 1 ? " ply" : " plies") << ", thickness "
       << four_digits(thickness) << ' ' << u.length << ", "
-      << (is_symmetric(laminate) ? "symmetric" : "unsymmetric") << '\n';
+      << (mech::is_symmetric(laminate) ? "symmetric" : "unsymmetric") << '\n';
   // A long layup breaks after a slash, where it reads on.
   if (!doc.layup.empty()) write_wrapped(out, "  layup ", words(doc.layup, '/'), "        ");
   const std::string length = std::string(" [") + u.length + "]";
