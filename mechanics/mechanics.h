@@ -1,4 +1,6 @@
-// Laminate mechanics in double precision: value types in, a Response out.
+// mechanics/ is the command line's double-precision body (the session keeps
+// its own single-precision chain in analysis/): laminate mechanics in double
+// precision, value types in, a Response out.
 // Conventions are the session's: plies numbered from the top, z measured from
 // the mid-plane and positive toward ply 1, dT = service - cure temperature,
 // swelling strain = beta * moisture percent / 100, a core ply carries nothing.
