@@ -27,11 +27,6 @@ char interrupt_temporary[PATH_MAX];
 volatile sig_atomic_t interrupt_has_unfinished = 0;
 char interrupt_unfinished[PATH_MAX];
 
-FileUnit& the_file() {
-  static FileUnit unit;
-  return unit;
-}
-
 StringFiles& string_store() {
   static StringFiles store;
   return store;
@@ -257,7 +252,7 @@ void begin_writing() {
 }
 
 // A record is kept; it goes out with the others at close, in one write.
-void file_write_record(const std::string& record) {
+void file_write_record(std::string_view record) {
   FileUnit& f = the_file();
   ++f.records;
   f.written += record;
