@@ -110,7 +110,8 @@ FormatList parse_uncached(std::string_view format) {
 
 const FormatList& cached_format(std::string_view format) {
   // Statements name their lists as literals; each distinct list is parsed once.
-  static std::map<std::string, FormatList, std::less<>> cache;
+  // Kept to the end of the run, never destroyed: nothing reads it at exit.
+  static auto& cache = *new std::map<std::string, FormatList, std::less<>>;
   // A statement passes the same literal every time: its address picks a slot
   // remembering the list, confirmed by one comparison instead of a search.
   struct Recent {

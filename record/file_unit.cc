@@ -34,6 +34,9 @@ StringFiles& string_store() {
 
 namespace {
 
+// What the written records first reserve: a 50-ply report takes some 40 KB.
+constexpr std::size_t kFirstReserve = 1 << 16;
+
 constexpr const char* kStringTemporary = "(temporary)";  // never a name typed in 12 columns
 
 void set_fd(FileUnit& f, int fd) {
@@ -221,6 +224,7 @@ void begin_writing() {
   }
   f.mode = FileUnit::writing;
   f.written.clear();
+  f.written.reserve(kFirstReserve);  // a report's pages without regrowing
   f.record_ends.clear();
   if (string_store().in_use || f.temporary || f.standard_output) return;
   auto refuse = [&f] {
