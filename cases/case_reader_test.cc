@@ -163,11 +163,8 @@ struct Mistake {
 const Mistake kMistakes[] = {
     {"units = \"SI\"\n[laminate]\nlayup = \"[0]\"\nply_thicknes = 1e-4\n[[load]]\n",
      "c.toml:4: unknown key 'ply_thicknes' in [laminate] (did you mean 'ply_thickness'?)"},
-    {"units = \"metric\"\n", "c.toml:1: units must be \"SI\" or \"US\", got \"metric\""},
-    {"title = \"x\"\n", "c.toml: the case needs units = \"SI\" or \"US\""},
-    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300\"\n",
-     "c.toml:3: no library material 'T300'; the library has T300/5208, AS/3501, Scotchply 1002, "
-     "Kevlar 49/epoxy, B(4)/5505"},
+    {"units = \"metric\"\n", "c.toml:1: units must be \"SI\", \"N-mm\" or \"US\", got \"metric\""},
+    {"title = \"x\"\n", "c.toml: the case needs units = \"SI\", \"N-mm\" or \"US\""},
     {"units = \"SI\"\n[materials.g]\nE1 = 1e9\nE2 = 1e9\nnu12 = 0.3\n",
      "c.toml:2: material 'g' needs G12 (or a library name)"},
     {"units = \"SI\"\n[materials.g]\nE1 = 1e9\nE2 = -1e9\nG12 = 1e9\nnu12 = 0.3\n",

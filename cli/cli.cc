@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cases/material_files.h"
 #include "cli/commands.h"
 
 namespace torvisk::cli {
@@ -99,8 +100,16 @@ int run(int argc, const char* const* argv) {
       ->type_name("FILE");
 
   MaterialsOptions m;
-  CLI::App* materials_cmd = app.add_subcommand("materials", "The material library: names, properties, strengths");
-  materials_cmd->add_option("--units", m.units, "SI or US (default SI)")->check(CLI::IsMember({"SI", "US"}))->type_name("UNITS");
+  CLI::App* materials_cmd = app.add_subcommand(
+      "materials", "The material files found: every material, its file and units");
+  materials_cmd->add_option("name", m.name, "One material, in full")->type_name("NAME");
+  materials_cmd->add_flag("--all", m.all, "Also the materials an earlier folder shadows");
+  materials_cmd->add_option("--units", m.units, "SI, N-mm or US: convert the values (default: each file's own)")
+      ->check(CLI::IsMember({"SI", "N-mm", "US"}))
+      ->type_name("UNITS");
+  materials_cmd->add_option("--format", m.format, "text, json or csv (default text)")
+      ->check(CLI::IsMember({"text", "json", "csv"}))
+      ->type_name("FORMAT");
 
   ConvertOptions c;
   std::vector<std::string> files;
@@ -123,6 +132,8 @@ int run(int argc, const char* const* argv) {
     return kUsage;
   }
 
+  // An unreadable folder on the material search path is skipped, and said.
+  cases::MaterialLibrary::standard().on_warning([](const std::string& warning) { complain("torvisk: " + warning); });
   if (analyse_cmd->parsed()) return analyse(a);
   if (report_cmd->parsed()) return report(r);
   if (materials_cmd->parsed()) return materials(m, std::cout);
