@@ -568,8 +568,15 @@ std::vector<LibraryMaterial> read_material_file(std::string_view text, const std
   const Value* materials = root.find("materials");
   if (!materials) r.fail(0, "a material file holds [materials.\"NAME\"] tables, and this one none");
   r.expect(*materials, Kind::table, "materials", "a table of [materials.\"NAME\"] tables");
+  // In file order, so the first mistake reported is the first in the file.
+  std::vector<const Member*> tables;
+  for (const Member& member : materials->members) tables.push_back(&member);
+  std::stable_sort(tables.begin(), tables.end(),
+                   [](const Member* a, const Member* b) { return a->value.line < b->value.line; });
   std::vector<LibraryMaterial> out;
-  for (const auto& [name, table] : materials->members) {
+  for (const Member* member : tables) {
+    const std::string& name = member->key;
+    const Value& table = member->value;
     r.expect(table, Kind::table, "materials." + name, "a table");
     r.only(table, typed_keys_and({"units", "ply_thickness", "source"}), "[materials.\"" + name + "\"]");
     LibraryMaterial entry;
@@ -592,8 +599,6 @@ std::vector<LibraryMaterial> read_material_file(std::string_view text, const std
     if (const Value* v = table.find("source")) entry.material.source = r.string(*v, "source");
     out.push_back(std::move(entry));
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const LibraryMaterial& a, const LibraryMaterial& b) { return a.line < b.line; });
   return out;
 }
 
