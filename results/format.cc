@@ -36,17 +36,6 @@ std::string scientific(double value) {
   return buffer;
 }
 
-const char* criterion_title(mech::Criterion criterion) {
-  switch (criterion) {
-    case mech::Criterion::max_stress: return "max stress";
-    case mech::Criterion::max_strain: return "max strain";
-    case mech::Criterion::tsai_hill: return "Tsai-Hill";
-    case mech::Criterion::tsai_wu: return "Tsai-Wu";
-    case mech::Criterion::hashin: return "Hashin";
-  }
-  return "?";
-}
-
 const char* mode_code(mech::Mode mode) {
   switch (mode) {
     case mech::Mode::fibre_tension: return "FT";
