@@ -232,13 +232,6 @@ Midplane without_roundoff(const Midplane& m, double thickness) {
   return cleaned;
 }
 
-FaceState face_state(const PlySection& p, double z, const Midplane& mechanical,
-                     const Midplane& environmental) {
-  FaceState f;
-  fill_face_state(f, p, z, mechanical, environmental);
-  return f;
-}
-
 void fill_face_state(FaceState& f, const PlySection& p, double z, const Midplane& mechanical,
                      const Midplane& environmental) {
   f.z = z;

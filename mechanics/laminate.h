@@ -86,7 +86,5 @@ Midplane without_roundoff(const Midplane& m, double thickness);
 /// The face of a ply at z: the five-way split in both axes, written into `face`.
 void fill_face_state(FaceState& face, const PlySection& ply, double z,
                      const Midplane& mechanical, const Midplane& environmental);
-FaceState face_state(const PlySection& ply, double z, const Midplane& mechanical,
-                     const Midplane& environmental);
 
 }  // namespace torvisk::mech

@@ -8,9 +8,15 @@
 namespace torvisk::results {
 
 const UnitNames& unit_names(mech::UnitSystem units) {
-  static const UnitNames si{"Pa", "m", "degC", "N/m", "N*m/m", "1/m"};
-  static const UnitNames us{"psi", "in", "degF", "lbf/in", "lbf*in/in", "1/in"};
-  return units == mech::UnitSystem::SI ? si : us;
+  static const UnitNames si{"SI", "Pa", "m", "degC", "N/m", "N*m/m", "1/m"};
+  static const UnitNames n_mm{"N-mm", "MPa", "mm", "degC", "N/mm", "N*mm/mm", "1/mm"};
+  static const UnitNames us{"US", "psi", "in", "degF", "lbf/in", "lbf*in/in", "1/in"};
+  switch (units) {
+    case mech::UnitSystem::N_mm: return n_mm;
+    case mech::UnitSystem::US: return us;
+    case mech::UnitSystem::SI: break;
+  }
+  return si;
 }
 
 std::string shortest(double value) {
@@ -34,17 +40,6 @@ std::string scientific(double value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.3e", value);
   return buffer;
-}
-
-const char* criterion_title(mech::Criterion criterion) {
-  switch (criterion) {
-    case mech::Criterion::max_stress: return "max stress";
-    case mech::Criterion::max_strain: return "max strain";
-    case mech::Criterion::tsai_hill: return "Tsai-Hill";
-    case mech::Criterion::tsai_wu: return "Tsai-Wu";
-    case mech::Criterion::hashin: return "Hashin";
-  }
-  return "?";
 }
 
 const char* mode_code(mech::Mode mode) {
