@@ -1,5 +1,7 @@
 // analyse: case files, the session's files, or the JSON Lines filter; every
 // load case through the mechanics, then one writer of results.
+#include <malloc.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -24,9 +26,12 @@ struct Analysed {
   std::vector<mech::Response> responses;  // one per load case
 };
 
+// Responses kept from the case before (the filter's) are written over, their
+// buffers reused.
 void analyse_loads(Analysed& a, const mech::Options& options) {
-  a.responses.reserve(a.c.loads.size());
-  for (const mech::LoadCase& load : a.c.loads) a.responses.push_back(mech::analyse(a.c.laminate, load, options));
+  a.responses.resize(a.c.loads.size());
+  for (std::size_t k = 0; k < a.c.loads.size(); ++k)
+    mech::analyse(a.c.laminate, a.c.loads[k], options, a.responses[k]);
 }
 
 results::Document document(const Analysed& a) {
@@ -63,20 +68,32 @@ class Output {
   std::unique_ptr<std::ofstream> file_;
 };
 
+// A case's buffers are freed at its end and asked for again by the next: by
+// default glibc gives the top of the heap back to the system each time (and
+// maps large blocks afresh), so every case paid for system calls and page
+// faults that grow with the plies. The filter keeps what it has had.
+void keep_the_heap() {
+  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  ::mallopt(M_TOP_PAD, 16 << 20);
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
 // One JSON case per line in, one JSON result per line out, in order, each
 // line flushed as it is done so a pipeline downstream never waits.
 int filter(const AnalyseOptions& o, std::istream& in, std::ostream& out) {
+  keep_the_heap();
   const results::WriteOptions w = write_options(o);
   mech::Options options;
   options.last_ply = o.last_ply;
   std::string line;
   bool bad = false;
+  Analysed a{"-", {}, {}};  // one for every line: its responses' buffers serve case after case
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;  // a blank line asks nothing
     std::string error;
     try {
-      Analysed a{"-", cases::read_case_json(line, "-", number), {}};
+      a.c = cases::read_case_json(line, "-", number);
       analyse_loads(a, options);
       results::write_json_line(out, document(a), w);
     } catch (const cases::CaseError& e) {
