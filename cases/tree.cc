@@ -6,6 +6,7 @@
 #include <toml++/toml.h>
 
 #include "cases/case.h"
+#include "cases/case_reader.h"
 
 namespace torvisk::cases {
 
@@ -194,6 +195,10 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     return place(std::move(v));
   }
   bool open(Value::Kind kind) {
+    // The tree is freed by recursion: its depth is bounded, as TOML's is.
+    if (stack_.size() >= std::size_t(kMostNesting))
+      throw CaseError(file_, line_at(reached_),
+                      "arrays and objects nested deeper than " + std::to_string(kMostNesting));
     Value v;
     v.kind = kind;
     v.line = line_at(reached_);

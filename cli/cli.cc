@@ -1,10 +1,16 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
+#include <new>
+#include <stdexcept>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/output.h"
+#include "record/record_io.h"
 
 namespace torvisk::cli {
 
@@ -15,25 +21,71 @@ void complain(const std::string& message) {
 
 namespace {
 
-// "top,bottom": any of the three faces, each at most once.
-std::string check_faces(const std::string& list) {
-  std::string rest = list;
-  if (rest.empty()) return "name at least one face: top, middle, bottom";
+// "top,bottom": any of the three faces, each at most once, by mech::Face; a
+// message instead when the list is wrong.
+std::string read_faces(const std::string& list, std::array<bool, 3>* faces) {
+  if (list.empty()) return "name at least one face: top, middle, bottom";
+  std::array<bool, 3> chosen{false, false, false};
   std::size_t at = 0;
-  while (at <= rest.size()) {
-    const std::size_t comma = rest.find(',', at);
-    const std::string face = rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-    if (face != "top" && face != "middle" && face != "bottom")
-      return "unknown face '" + face + "': top, middle or bottom";
+  for (;;) {
+    const std::size_t comma = list.find(',', at);
+    const std::string face = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    const auto known = std::find_if(mech::kFaces.begin(), mech::kFaces.end(),
+                                    [&](mech::Face f) { return face == mech::name(f); });
+    if (known == mech::kFaces.end()) return "unknown face '" + face + "': top, middle or bottom";
+    chosen[std::size_t(known - mech::kFaces.begin())] = true;
     if (comma == std::string::npos) break;
     at = comma + 1;
   }
+  if (faces) *faces = chosen;
   return "";
+}
+
+std::vector<std::string> criterion_names() {
+  std::vector<std::string> names;
+  for (int k = 0; k < mech::kCriteria; ++k) names.push_back(mech::name(static_cast<mech::Criterion>(k)));
+  return names;
+}
+
+mech::Criterion criterion_named(const std::string& name) {
+  for (int k = 0; k < mech::kCriteria; ++k)
+    if (name == mech::name(static_cast<mech::Criterion>(k))) return static_cast<mech::Criterion>(k);
+  throw std::logic_error("--criterion admitted an unknown name: " + name);
+}
+
+// The last resort: what no command caught still ends with a message and a
+// status, never an abort.
+int run_caught(int argc, const char* const* argv);
+
+// The help or the version, through the one output: a full disk is no success.
+int help(const CLI::App& app, const CLI::Error& asked) {
+  Output out("", "the help");
+  out.open();
+  app.exit(asked, out.stream(), out.stream());
+  return out.finish() ? kOk : kFailed;
 }
 
 }  // namespace
 
 int run(int argc, const char* const* argv) {
+  try {
+    return run_caught(argc, argv);
+  } catch (const std::bad_alloc&) {
+    complain("torvisk: out of memory");
+  } catch (const std::exception& e) {
+    complain(std::string("torvisk: internal error: ") + e.what());
+  } catch (...) {
+    complain("torvisk: internal error");
+  }
+  return kFailed;
+}
+
+namespace {
+
+int run_caught(int argc, const char* const* argv) {
+  // What is being written is removed by TERM, HUP, QUIT and INT, which then
+  // end the run.
+  install_ending_signal_handler();
   // CLI11 would take an unknown word for a stray argument; name it instead.
   if (argc > 1 && argv[1][0] != '-') {
     const std::string command = argv[1];
@@ -76,16 +128,17 @@ int run(int argc, const char* const* argv) {
       ->type_name("FILE");
   CLI::Option* plot = analyse_cmd->add_option("--plot", a.plot, "Draw the through-thickness stresses into FILE.svg")
       ->type_name("FILE.svg");
-  analyse_cmd->add_option("--faces", a.faces, "Ply faces to report: top,middle,bottom (default top,bottom)")
-      ->check(CLI::Validator(check_faces, ""))
+  std::string faces = "top,bottom", axes = "both", criterion = "tsai_wu";
+  analyse_cmd->add_option("--faces", faces, "Ply faces to report: top,middle,bottom (default top,bottom)")
+      ->check(CLI::Validator([](const std::string& list) { return read_faces(list, nullptr); }, ""))
       ->type_name("FACES");
-  analyse_cmd->add_option("--axes", a.axes, "12, xy or both (default both)")
+  analyse_cmd->add_option("--axes", axes, "12, xy or both (default both)")
       ->check(CLI::IsMember({"12", "xy", "both"}))
       ->type_name("AXES");
   analyse_cmd->add_flag("--last-ply", a.last_ply, "Last-ply failure by total ply discount");
-  analyse_cmd->add_option("--criterion", a.criterion,
+  analyse_cmd->add_option("--criterion", criterion,
                           "The failure criterion of the plot's second panel (default tsai_wu)")
-      ->check(CLI::IsMember({"max_stress", "max_strain", "tsai_hill", "tsai_wu", "hashin"}))
+      ->check(CLI::IsMember(criterion_names()))
       ->needs(plot)  // it chooses nothing else: the results give every criterion
       ->type_name("NAME");
   analyse_cmd->add_flag("--summary", a.summary, "JSON: only the constants and the failure load factors");
@@ -112,20 +165,31 @@ int run(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return help(app, e);
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    return help(app, e);
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    return help(app, e);
   } catch (const CLI::ParseError& e) {
     complain(std::string("torvisk: ") + e.what());
     complain("Run 'torvisk --help' or 'torvisk COMMAND --help' for the options.");
     return kUsage;
   }
 
-  if (analyse_cmd->parsed()) return analyse(a);
+  if (analyse_cmd->parsed()) {
+    // Read once into their types: nothing after this looks at the words.
+    read_faces(faces, &a.faces);
+    a.axes = axes == "12" ? results::Axes::a12 : axes == "xy" ? results::Axes::xy : results::Axes::both;
+    a.criterion = criterion_named(criterion);
+    return analyse(a);
+  }
   if (report_cmd->parsed()) return report(r);
-  if (materials_cmd->parsed()) return materials(m, std::cout);
+  if (materials_cmd->parsed()) {
+    Output out("", "the library");
+    out.open();
+    const int status = materials(m, out.stream());
+    return out.finish() ? status : kFailed;
+  }
   if (convert_cmd->parsed()) {
     c.laminate = files.front();
     c.loadings.assign(files.begin() + 1, files.end());
@@ -133,5 +197,7 @@ int run(int argc, const char* const* argv) {
   }
   return kUsage;
 }
+
+}  // namespace
 
 }  // namespace torvisk::cli

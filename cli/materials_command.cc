@@ -45,12 +45,7 @@ int materials(const MaterialsOptions& o, std::ostream& out) {
     out << cell(e.name, 17) << cell(g4(e.Xt), 11) << cell(g4(e.Xc), 11) << cell(g4(e.Yt), 11)
         << cell(g4(e.Yc), 11) << g4(e.S) << "\n";
   }
-  out.flush();
-  if (!out) {
-    complain("torvisk: cannot write the library");
-    return kFailed;
-  }
-  return kOk;
+  return kOk;  // the caller's output says whether it could be written
 }
 
 }  // namespace torvisk::cli

@@ -2,8 +2,8 @@
 // session's own analysis chain and pages, so it is byte for byte the file
 // option 3 of the session writes for the same laminate and loading files.
 // The only file of this room that reaches into the session.
-#include <cstdio>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +14,7 @@
 #include "analysis/analysis.h"
 #include "cases/session_files.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "state/analysis_state.h"
 #include "record/record_io.h"
 #include "report/report.h"
@@ -39,6 +40,13 @@ void write_report(AnalysisState& s, const std::string& path) {
   close();
 }
 
+// The reason a write was refused, in the system's words where the record
+// layer kept them.
+std::string refusal(const RecordError& error) {
+  if (error.kind == RecordError::write_refused) return errno ? std::strerror(errno) : "refused by the device";
+  return errno ? std::strerror(errno) : "cannot open it";
+}
+
 }  // namespace
 
 int report(const ReportOptions& o) {
@@ -55,38 +63,42 @@ int report(const ReportOptions& o) {
   s.LODFILE = header_name(o.loading);
   analyse_load_case(s);
 
-  // Without -o the report goes through a temporary file to standard output:
-  // the record layer writes files, and standard output may be a pipe.
-  std::string path = o.output;
-  if (path.empty()) {
-    const char* directory = std::getenv("TMPDIR");
-    path = std::string(directory && *directory ? directory : "/tmp") + "/torvisk-reportXXXXXX";
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0) {
-      complain("torvisk: cannot make a temporary file in " + path);
+  if (!o.output.empty()) {
+    try {
+      write_report(s, o.output);
+    } catch (const RecordError& error) {
+      const std::string reason = refusal(error);
+      close_all();
+      complain("torvisk: cannot write " + o.output + ": " + reason);
       return kFailed;
     }
-    ::close(fd);
+    return kOk;
+  }
+  // Without -o the report goes through a temporary file to standard output:
+  // the record layer writes files, and standard output may be a pipe. The
+  // temporary file is the program's own: removed at the end and by the
+  // ending signals, and unlinked before the copy, so a reader that goes away
+  // (SIGPIPE) leaves nothing behind either.
+  OutputFile temporary;
+  std::string path;
+  if (const std::string refused = temporary.open_temporary(&path); !refused.empty()) {
+    complain("torvisk: cannot make a temporary file for the report: " + refused);
+    return kFailed;
   }
   try {
     write_report(s, path);
-  } catch (const RecordError&) {
+  } catch (const RecordError& error) {
+    const std::string reason = refusal(error);
     close_all();
-    complain("torvisk: cannot write " + path);
-    if (o.output.empty()) std::remove(path.c_str());
+    complain("torvisk: cannot write the report: " + reason);
     return kFailed;
   }
-  if (o.output.empty()) {
-    std::ifstream in(path, std::ios::binary);
-    std::cout << in.rdbuf();
-    std::cout.flush();
-    std::remove(path.c_str());
-    if (!std::cout) {
-      complain("torvisk: cannot write the report");
-      return kFailed;
-    }
-  }
-  return kOk;
+  std::ifstream in(path, std::ios::binary);
+  temporary.abandon();
+  Output out("", "the report");
+  out.open();
+  out.stream() << in.rdbuf();
+  return out.finish() ? kOk : kFailed;
 }
 
 }  // namespace torvisk::cli

@@ -1131,6 +1131,7 @@ void remove_files_of_the_run() {
   if (fd >= 0) ::close(fd);
   if (interrupt_has_temporary) ::unlink(interrupt_temporary);
   if (interrupt_has_unfinished) ::unlink(interrupt_unfinished);
+  remove_output_files();
 }
 
 extern "C" void on_interrupt(int) {
@@ -1163,14 +1164,16 @@ extern "C" void on_termination(int number) {
 
 }  // namespace
 
-void install_interrupt_handler() {
+namespace {
+
+void install_handlers(bool interrupt_ends_by_signal) {
   for (int number : kEndingSignals) {
     struct sigaction action;
     // One ignored when the program started (trap '' INT, nohup, a script's
     // background job) stays ignored.
     if (::sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
     std::memset(&action, 0, sizeof action);
-    action.sa_handler = number == SIGINT ? on_interrupt : on_termination;
+    action.sa_handler = number == SIGINT && !interrupt_ends_by_signal ? on_interrupt : on_termination;
     sigemptyset(&action.sa_mask);
     for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
     ::sigaction(number, &action, nullptr);
@@ -1181,6 +1184,12 @@ void install_interrupt_handler() {
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
+
+}  // namespace
+
+void install_interrupt_handler() { install_handlers(false); }
+
+void install_ending_signal_handler() { install_handlers(true); }
 
 bool console_is_terminal() {
   const Console& c = the_console();
@@ -1257,5 +1266,24 @@ void refuse_record() {
   const FileUnit& f = the_file();
   throw file_error(RecordError::out_of_range, f.records, f.last_field_end);
 }
+
+// ---------------------------------------------------------------------------
+// What the output files (record/output_file.cc) share of the file unit's
+// platform layer
+
+int create_exclusive_file(const std::string& prefix, mode_t mode, std::string* path) {
+  return create_exclusive(prefix, mode, path);
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int number : kEndingSignals) sigaddset(&ending, number);
+  sigprocmask(SIG_BLOCK, &ending, &previous_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+std::size_t write_to_descriptor(int fd, std::string_view bytes) { return write_all(fd, bytes); }
 
 }  // namespace torvisk
