@@ -36,7 +36,7 @@ std::string overflow(const mech::Response& r) {
   if (!std::isfinite(r.thickness) || !finite(r.A) || !finite(r.B) || !finite(r.D))
     return "the stiffness [A], [B], [D] is beyond double precision (the moduli times the ply thicknesses)";
   if (!finite(r.Ap) || !finite(r.Bp) || !finite(r.Cp) || !finite(r.Dp))
-    return "the compliance is beyond double precision (the stiffness is too small to invert)";
+    return "the compliance is beyond double precision (inverting a stiffness this large or small overflows)";
   const mech::Constants& k = r.constants;
   for (double x : {k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx, k.Efx, k.Efy, k.Gfxy, k.nufxy, k.nufyx})
     if (!std::isfinite(x)) return "the engineering constants are beyond double precision";
