@@ -39,7 +39,7 @@ TEST(Commands, WhatCannotBeWrittenToStandardOutputSaysWhy) {
     std::vector<const char*> args;
     const char* message;
   } cases[] = {
-      {{"torvisk", "materials"}, "torvisk: cannot write the library: No space left on device\n"},
+      {{"torvisk", "materials"}, "torvisk: cannot write the material list: No space left on device\n"},
       {{"torvisk", "--help"}, "torvisk: cannot write the help: No space left on device\n"},
       {{"torvisk", "--version"}, "torvisk: cannot write the help: No space left on device\n"},
       {{"torvisk", "analyse", "--help"}, "torvisk: cannot write the help: No space left on device\n"},

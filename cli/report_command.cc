@@ -5,16 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
-#include <unistd.h>
 
 #include "analysis/analysis.h"
 #include "cases/session_files.h"
 #include "cli/commands.h"
-#include "cli/output.h"
 #include "state/analysis_state.h"
 #include "record/record_io.h"
 #include "report/report.h"
@@ -33,18 +28,11 @@ Name12 header_name(const std::string& path) {
   return name;
 }
 
-// The report file's header and pages, as OUTPUT writes them for option 3.
-void write_report(AnalysisState& s, const std::string& path) {
-  open_path(path);
-  write_report_pages(s);
-  close();
-}
-
-// The reason a write was refused, in the system's words where the record
-// layer kept them.
+// The reason a write was refused, in the system's words: the record layer's
+// refusal leaves the failed call's errno.
 std::string refusal(const RecordError& error) {
-  if (error.kind == RecordError::write_refused) return errno ? std::strerror(errno) : "refused by the device";
-  return errno ? std::strerror(errno) : "cannot open it";
+  if (errno != 0) return std::strerror(errno);
+  return error.kind == RecordError::write_refused ? "refused by the device" : "cannot open it";
 }
 
 }  // namespace
@@ -63,42 +51,22 @@ int report(const ReportOptions& o) {
   s.LODFILE = header_name(o.loading);
   analyse_load_case(s);
 
-  if (!o.output.empty()) {
-    try {
-      write_report(s, o.output);
-    } catch (const RecordError& error) {
-      const std::string reason = refusal(error);
-      close_all();
-      complain("torvisk: cannot write " + o.output + ": " + reason);
-      return kFailed;
-    }
-    return kOk;
-  }
-  // Without -o the report goes through a temporary file to standard output:
-  // the record layer writes files, and standard output may be a pipe. The
-  // temporary file is the program's own: removed at the end and by the
-  // ending signals, and unlinked before the copy, so a reader that goes away
-  // (SIGPIPE) leaves nothing behind either.
-  OutputFile temporary;
-  std::string path;
-  if (const std::string refused = temporary.open_temporary(&path); !refused.empty()) {
-    complain("torvisk: cannot make a temporary file for the report: " + refused);
-    return kFailed;
-  }
   try {
-    write_report(s, path);
+    if (o.output.empty())
+      open_standard_output();
+    else
+      open_path(o.output);
+    write_report_pages(s);
+    close();
   } catch (const RecordError& error) {
+    // The system's reason, before the clean-up's own calls can change it.
     const std::string reason = refusal(error);
     close_all();
-    complain("torvisk: cannot write the report: " + reason);
+    complain("torvisk: cannot write " + (o.output.empty() ? std::string("the report") : o.output) + ": " +
+             reason);
     return kFailed;
   }
-  std::ifstream in(path, std::ios::binary);
-  temporary.abandon();
-  Output out("", "the report");
-  out.open();
-  out.stream() << in.rdbuf();
-  return out.finish() ? kOk : kFailed;
+  return kOk;
 }
 
 }  // namespace torvisk::cli

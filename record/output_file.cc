@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "record/record_io.h"
@@ -41,7 +39,7 @@ void free_slot(int k) {
 
 }  // namespace
 
-void remove_output_files() {
+void detail::remove_output_files() {
   for (int k = 0; k < kSlots; ++k)
     if (slot_in_use[k]) ::unlink(unfinished_paths[k]);
 }
@@ -73,9 +71,9 @@ std::string OutputFile::open(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  const EndingSignalsHeld held;
+  const detail::EndingSignalsHeld held;
   std::string made;
-  const int fd = create_exclusive_file(folder + "." + base + ".", replaces_file ? 0600 : 0666, &made);
+  const int fd = detail::create_exclusive(folder + "." + base + ".", replaces_file ? 0600 : 0666, &made);
   if (fd < 0) return std::strerror(errno);
   const int slot = take_slot(made);
   if (slot < 0) {  // a path the handlers could not remove is not used
@@ -90,36 +88,6 @@ std::string OutputFile::open(const std::string& path) {
   return "";
 }
 
-std::string OutputFile::open_temporary(std::string* path) {
-  abandon();
-  const char* chosen = std::getenv("TMPDIR");
-  int error = ENOENT;
-  for (const char* folder : {chosen && *chosen ? chosen : nullptr, P_tmpdir}) {
-    if (!folder) continue;
-    const EndingSignalsHeld held;
-    std::string made;
-    const int fd = create_exclusive_file(std::string(folder) + "/torvisk", 0600, &made);
-    if (fd < 0) {
-      error = errno;
-      continue;
-    }
-    const int slot = take_slot(made);
-    if (slot < 0) {
-      ::close(fd);
-      ::unlink(made.c_str());
-      error = ENAMETOOLONG;
-      continue;
-    }
-    fd_ = fd;
-    slot_ = slot;
-    unfinished_ = made;
-    path_ = made;
-    *path = made;
-    return "";
-  }
-  return std::strerror(error);
-}
-
 void OutputFile::open_standard_output() {
   abandon();
   path_.clear();
@@ -129,7 +97,7 @@ void OutputFile::open_standard_output() {
 std::string OutputFile::write(std::string_view bytes) {
   if (fd_ < 0) return std::strerror(EBADF);
   errno = 0;
-  if (write_to_descriptor(fd_, bytes) < bytes.size()) return fail(errno ? errno : EIO);
+  if (detail::write_all(fd_, bytes) < bytes.size()) return fail(errno ? errno : EIO);
   return "";
 }
 
@@ -144,7 +112,7 @@ std::string OutputFile::finish(bool sync) {
   fd_ = -1;
   if (::close(fd) != 0) return fail(errno);
   if (unfinished_.empty()) return "";
-  const EndingSignalsHeld held;
+  const detail::EndingSignalsHeld held;
   if (::rename(unfinished_.c_str(), path_.c_str()) != 0) return fail(errno);
   free_slot(slot_);
   slot_ = -1;
@@ -153,7 +121,7 @@ std::string OutputFile::finish(bool sync) {
 }
 
 void OutputFile::abandon() {
-  const EndingSignalsHeld held;
+  const detail::EndingSignalsHeld held;
   if (fd_ > 1) ::close(fd_);
   fd_ = -1;
   if (!unfinished_.empty()) ::unlink(unfinished_.c_str());

@@ -105,12 +105,12 @@ for command in "analyse case.toml" "convert quasi.lam" "report --laminate quasi.
   grep -q ': No space left on device$' "$err" || fail "$command into /dev/full: [$(cat "$err")]"
 done
 
-# The report to standard output goes through a temporary file of its own:
-# gone when a signal ends the run, and when the reader goes away.
+# The report to standard output leaves nothing in TMPDIR when a signal ends
+# the run at its write, nor when its reader goes away.
 mkdir "$scratch/tmp"
 for signal in SIGTERM:143 SIGINT:130; do
   cli report --laminate quasi.lam --loading quasi.lod -- TMPDIR="$scratch/tmp" "$(faulty)" \
-    TORVISK_FAULT_FILE='.torvisk*' TORVISK_FAULT_WRITE=1:${signal%:*}
+    TORVISK_FAULT_FILE=stdout TORVISK_FAULT_WRITE=1:${signal%:*}
   expect_status "${signal#*:}" "report to standard output: ${signal%:*}"
   [ -z "$(ls -A "$scratch/tmp")" ] || { fail "${signal%:*}: left $(ls -A "$scratch/tmp")"; rm -f "$scratch/tmp"/* "$scratch/tmp"/.t*; }
 done
