@@ -46,10 +46,12 @@ fails() {
   expect_only $base $target
 }
 for target in out.txt out.case out.out out.jsonl; do
+  put=RENAME
   case $target in
     out.txt) command="analyse case.toml -o out.txt" ;;
     out.case) command="convert quasi.lam quasi.lod -o out.case" ;;
-    out.out) command="report --laminate quasi.lam --loading quasi.lod -o out.out" ;;
+    out.out) command="report --laminate quasi.lam --loading quasi.lod -o out.out"
+             put=EXCHANGE ;;  # a report is exchanged with the older file
     out.jsonl) command="analyse - -o out.jsonl" ;;
   esac
   stdin=$scratch/line
@@ -61,7 +63,7 @@ for target in out.txt out.case out.out out.jsonl; do
   fails "$target: close error" 1 "torvisk: cannot write $target: Input/output error" \
     $command -- $inject TORVISK_FAULT_CLOSE=EIO
   fails "$target: rename refused" 1 "torvisk: cannot write $target: Permission denied" \
-    $command -- $inject TORVISK_FAULT_RENAME=EACCES
+    $command -- $inject TORVISK_FAULT_$put=EACCES
   # Interrupted at the write: the run ends by the same signal.
   for signal in SIGTERM:143 SIGHUP:129 SIGQUIT:131 SIGINT:130; do
     fails "$target: ${signal%:*}" "${signal#*:}" "" $command -- $inject TORVISK_FAULT_WRITE=1:${signal%:*}
@@ -135,11 +137,7 @@ sed 's/N = \[100000.0/N = [200000.0/' "$work/case.toml" >"$work/other.toml"
 (cd "$work" && exec env "$(faulty)" TORVISK_FAULT_FILE='*out.txt*' TORVISK_FAULT_WRITE=1:SIGSTOP \
    "$program" analyse case.toml -o out.txt >/dev/null 2>&1) &
 held=$!
-for tick in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-  state=$(ps -o stat= -p "$held" 2>/dev/null)
-  case $state in T*|Z*|'') break ;; esac
-  sleep 0.1
-done
+wait_until_stopped "$held"
 (cd "$work" && "$program" analyse other.toml -o out.txt)
 kill -CONT "$held" 2>/dev/null
 wait "$held"
