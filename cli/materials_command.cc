@@ -166,16 +166,7 @@ int materials(const MaterialsOptions& o, std::ostream& out) {
       o.units.empty() ? std::nullopt : cases::unit_system_named(o.units);
   try {
     if (!o.name.empty()) {
-      std::optional<LibraryMaterial> found;
-      if (units) {
-        found = library.find(o.name, *units);
-      } else {
-        for (const MaterialLibrary::Listed& l : library.list())
-          if (l.entry.name == o.name && !l.shadowed) {
-            found = l.entry;
-            break;
-          }
-      }
+      const std::optional<LibraryMaterial> found = units ? library.find(o.name, *units) : library.first(o.name);
       if (!found) {
         complain("torvisk materials: " + library.not_found(o.name));
         return kUsage;
