@@ -162,11 +162,12 @@ void text_one(std::ostream& out, const LibraryMaterial& m) {
 
 int materials(const MaterialsOptions& o, std::ostream& out) {
   MaterialLibrary& library = MaterialLibrary::standard();
-  const std::optional<mech::UnitSystem> units =
-      o.units.empty() ? std::nullopt : cases::unit_system_named(o.units);
+  // --units, checked by the option parser; without it each file's own units.
+  const bool convert = !o.units.empty();
+  const mech::UnitSystem units = cases::unit_system_named(o.units).value_or(mech::UnitSystem::SI);
   try {
     if (!o.name.empty()) {
-      const std::optional<LibraryMaterial> found = units ? library.find(o.name, *units) : library.first(o.name);
+      const std::optional<LibraryMaterial> found = convert ? library.find(o.name, units) : library.first(o.name);
       if (!found) {
         complain("torvisk materials: " + library.not_found(o.name));
         return kUsage;
@@ -181,8 +182,8 @@ int materials(const MaterialsOptions& o, std::ostream& out) {
       }
     } else {
       std::vector<MaterialLibrary::Listed> listed = library.list();
-      if (units)
-        for (MaterialLibrary::Listed& l : listed) l.entry = cases::converted(l.entry, *units);
+      if (convert)
+        for (MaterialLibrary::Listed& l : listed) l.entry = cases::converted(l.entry, units);
       if (o.format == "json") {
         nlohmann::ordered_json j;
         j["torvisk"] = results::kVersion;
