@@ -282,6 +282,24 @@ RecordError refused_at(std::size_t offset) {
   return error;
 }
 
+// Puts the new file at the name. A report is exchanged with the old file,
+// which is then removed: renaming over an existing file makes ext4 write the
+// new one out at once (its auto_da_alloc safeguard), a wait a report, which a
+// run can make again, need not pay. Where the name holds no file yet, or the
+// file system cannot exchange, a rename does it; a data file, synced already,
+// is always renamed. Either way the name holds a whole file, old or new.
+bool put_in_place(const FileUnit& f) {
+  if (f.contents == Contents::report) {
+    if (::renameat2(AT_FDCWD, f.unfinished.c_str(), AT_FDCWD, f.name.c_str(), RENAME_EXCHANGE) ==
+        0) {
+      ::unlink(f.unfinished.c_str());  // the old file, now under the new one's name
+      return true;
+    }
+    if (errno != ENOENT && errno != EINVAL && errno != ENOSYS) return false;
+  }
+  return ::rename(f.unfinished.c_str(), f.name.c_str()) == 0;
+}
+
 }  // namespace
 
 // At close: the records go out in one write, a data file is synced, and the
@@ -309,8 +327,10 @@ void finish_writing() {
   set_fd(f, -1);
   if (::close(fd) != 0) throw refused_at(all);
   if (f.unfinished.empty()) return;
+  // The signals stay held from the first call that puts the file in place to
+  // the last, so a run ended by one leaves the name holding a whole file.
   const EndingSignalsHeld quiet;
-  if (::rename(f.unfinished.c_str(), f.name.c_str()) != 0) throw refused_at(all);
+  if (!put_in_place(f)) throw refused_at(all);
   interrupt_has_unfinished = 0;
   f.unfinished.clear();
 }

@@ -98,9 +98,10 @@ enum class Contents { report, data };
 /// name it as typed, by its blanks. The file is opened when first read
 /// (read-only; a missing file or one that is not a regular file is a fatal
 /// error) or first written: the records are kept, and at close they go to a
-/// new file beside the old one in one write and that file is renamed over the
-/// old only when the write, the sync (data only) and the close succeeded, so a
-/// failed or interrupted save leaves the old file whole. A file that cannot be
+/// new file beside the old one in one write and that file is put in place of
+/// the old (a report exchanged with it, the old then removed; data renamed
+/// over it) only when the write, the sync (data only) and the close
+/// succeeded, so a failed or interrupted save leaves the old file whole. A file that cannot be
 /// written (no such folder, a read-only file) leaves the unit unconnected. A
 /// data file refuses, before anything is written, a value its field shows as
 /// asterisks ("Number out of range" at that field).
