@@ -120,8 +120,12 @@ void text_list(std::ostream& out, MaterialLibrary& library, const std::vector<Ma
   out << "  " << cell("name", 20) << cell("units", 16) << cell("E1", 11) << cell("E2", 11) << cell("G12", 11)
       << cell("nu12", 7) << "line\n";
   std::string file;
+  int hidden = 0;
   for (const MaterialLibrary::Listed& l : listed) {
-    if (l.shadowed && !all) continue;
+    if (l.shadowed && !all) {
+      ++hidden;
+      continue;
+    }
     const LibraryMaterial& m = l.entry;
     // Each file once, above its materials.
     if (m.file != file) out << (file = m.file) << " (" << l.folder->origin << ")\n";
@@ -129,6 +133,9 @@ void text_list(std::ostream& out, MaterialLibrary& library, const std::vector<Ma
         << cell(g4(m.material.E2), 11) << cell(g4(m.material.G12), 11) << cell(g4(m.material.nu12), 7)
         << m.line << (l.shadowed ? " (shadowed)" : "") << "\n";
   }
+  if (hidden > 0)
+    out << "\n" << hidden << (hidden == 1 ? " entry" : " entries")
+        << " shadowed by an earlier folder; --all lists them too.\n";
 }
 
 void text_one(std::ostream& out, const LibraryMaterial& m) {
