@@ -65,9 +65,8 @@ std::string unpredictable_letters() {
   return text;
 }
 
-// Creates a file of its own at `prefix` and unpredictable letters, never one
-// that exists (nor the target of a link planted there); -1 when the folder
-// will not take one.
+}  // namespace
+
 int create_exclusive(const std::string& prefix, mode_t mode, std::string* path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *path = prefix + unpredictable_letters();
@@ -76,8 +75,6 @@ int create_exclusive(const std::string& prefix, mode_t mode, std::string* path) 
   }
   return -1;
 }
-
-}  // namespace
 
 void disconnect() {
   const EndingSignalsHeld quiet;

@@ -154,6 +154,9 @@ extern volatile sig_atomic_t interrupt_has_temporary;
 extern char interrupt_temporary[PATH_MAX];
 extern volatile sig_atomic_t interrupt_has_unfinished;
 extern char interrupt_unfinished[PATH_MAX];
+/// From a signal handler: removes the new files of the output files still
+/// being written (record/output_file.cc). Async-signal-safe.
+void remove_output_files();
 
 // ---------------------------------------------------------------------------
 // The file unit (record/file_unit.cc)
@@ -196,6 +199,12 @@ struct StringFiles {
 };
 
 StringFiles& string_store();
+
+/// Creates a file of its own at `prefix` and unpredictable letters, never one
+/// that exists (nor the target of a link planted there); -1 (errno set) when
+/// the folder will not take one. The output files (record/output_file.cc)
+/// make theirs with it too.
+int create_exclusive(const std::string& prefix, mode_t mode, std::string* path);
 
 /// Closes the file and removes what must not outlive the connection: the
 /// temporary file and the new file of a save that was not put in place.

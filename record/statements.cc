@@ -195,8 +195,8 @@ void write_records(std::string_view format, std::initializer_list<Item> items, E
 
 // One read statement: `next` gives each record, `fail` builds the error for a
 // bad field at a column of the current record. `*field_end` is left at the
-// last column of the last field read: its descriptor's width, even where a
-// comma ended the field early.
+// last column of the last field read: where its descriptor's width ends, or
+// the comma that ended it early.
 template <class Next, class Fail>
 void read_records(std::string_view format, std::initializer_list<Item> items, Next next,
                   Fail fail, int* field_end) {
@@ -231,6 +231,7 @@ void read_records(std::string_view format, std::initializer_list<Item> items, Ne
         std::string text = field(std::size_t(d.width));
         const std::size_t comma = text.find(',');
         column += comma == std::string::npos ? text.size() : comma + 1;
+        if (comma != std::string::npos) *field_end = int(column);  // reading stopped at the comma
         FieldStatus status;
         if (d.kind == Descriptor::I) {
           if (item.kind() != Item::Kind::int_var) record_io_misuse("I reads an integer variable");
