@@ -16,7 +16,8 @@
 namespace torvisk::cases {
 
 bool StrengthInput::any() const {
-  return Xt || Xc || Yt || Yc || S || ST || e1t || e1c || e2t || e2c || g12u || F12_star;
+  return Xt || Xc || Yt || Yc || S || ST || e1t || e1c || e2t || e2c || g12u || F12_star ||
+         puck_p_plus || puck_p_minus;
 }
 
 mech::Strengths resolve(const StrengthInput& input, const mech::Material& elastic) {
@@ -28,6 +29,8 @@ mech::Strengths resolve(const StrengthInput& input, const mech::Material& elasti
   if (input.e2c) s.e2c = *input.e2c;
   if (input.g12u) s.g12u = *input.g12u;
   if (input.F12_star) s.F12_star = *input.F12_star;
+  if (input.puck_p_plus) s.puck_p_plus = *input.puck_p_plus;
+  if (input.puck_p_minus) s.puck_p_minus = *input.puck_p_minus;
   return s;
 }
 
@@ -69,8 +72,10 @@ int distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-constexpr const char* kStrengthKeys[] = {"Xt",  "Xc",  "Yt",  "Yc",   "S",       "ST",
-                                         "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star"};
+constexpr const char* kStrengthKeys[] = {"Xt",  "Xc",  "Yt",  "Yc",   "S",        "ST",
+                                         "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star",
+                                         "puck_p_plus", "puck_p_minus"};
+constexpr int kStrengthCount = 14;
 
 // The checks every table of a case goes through, with messages naming the
 // file and the line of the key at fault.
@@ -132,15 +137,22 @@ class Reader {
     fail(v.line, "units must be \"SI\" or \"US\", got \"" + text + "\"");
   }
 
-  // The strength keys of a material table, each positive, F12_star in (-1, 1).
+  // The strength keys of a material table, each positive, F12_star in (-1, 1),
+  // Puck's inclinations in [0, 1].
   StrengthInput strengths(const Value& table) const {
     StrengthInput in;
     std::optional<double>* slots[] = {&in.Xt,  &in.Xc,  &in.Yt,  &in.Yc,  &in.S,    &in.ST,
-                                      &in.e1t, &in.e1c, &in.e2t, &in.e2c, &in.g12u, &in.F12_star};
-    for (int k = 0; k < 12; ++k) {
+                                      &in.e1t, &in.e1c, &in.e2t, &in.e2c, &in.g12u, &in.F12_star,
+                                      &in.puck_p_plus, &in.puck_p_minus};
+    for (int k = 0; k < kStrengthCount; ++k) {
       const Value* v = table.find(kStrengthKeys[k]);
       if (!v) continue;
-      if (k == 11) {
+      if (k >= 12) {
+        const double p = number(*v, kStrengthKeys[k]);
+        if (!(p >= 0 && p <= 1))
+          fail(v->line, std::string(kStrengthKeys[k]) + " must lie between 0 and 1, got " + shortest(p));
+        *slots[k] = p;
+      } else if (k == 11) {
         const double f = number(*v, "F12_star");
         if (!(f > -1 && f < 1))
           fail(v->line, "F12_star must lie strictly between -1 and 1, got " + shortest(f));
@@ -176,7 +188,8 @@ mech::Material read_material(const Reader& r, const std::string& name, const Val
                              mech::UnitSystem units, MaterialDefaults& defaults) {
   r.expect(table, Kind::table, "materials." + name, "a table");
   r.only(table, {"library", "E1", "E2", "G12", "nu12", "alpha1", "alpha2", "beta1", "beta2",
-                 "Xt", "Xc", "Yt", "Yc", "S", "ST", "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star"},
+                 "Xt", "Xc", "Yt", "Yc", "S", "ST", "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star",
+                 "puck_p_plus", "puck_p_minus"},
          "[materials." + name + "]");
   mech::Material m;
   m.name = name;
@@ -202,11 +215,13 @@ mech::Material read_material(const Reader& r, const std::string& name, const Val
     if (const Value* v = table.find(key)) *slot = r.number(*v, key);
   const StrengthInput typed = r.strengths(table);
   std::optional<double>* slots[] = {&in.Xt,  &in.Xc,  &in.Yt,  &in.Yc,  &in.S,    &in.ST,
-                                    &in.e1t, &in.e1c, &in.e2t, &in.e2c, &in.g12u, &in.F12_star};
+                                    &in.e1t, &in.e1c, &in.e2t, &in.e2c, &in.g12u, &in.F12_star,
+                                    &in.puck_p_plus, &in.puck_p_minus};
   const std::optional<double>* given[] = {&typed.Xt,  &typed.Xc,  &typed.Yt,  &typed.Yc,
                                           &typed.S,   &typed.ST,  &typed.e1t, &typed.e1c,
-                                          &typed.e2t, &typed.e2c, &typed.g12u, &typed.F12_star};
-  for (int k = 0; k < 12; ++k)
+                                          &typed.e2t, &typed.e2c, &typed.g12u, &typed.F12_star,
+                                          &typed.puck_p_plus, &typed.puck_p_minus};
+  for (int k = 0; k < kStrengthCount; ++k)
     if (*given[k]) *slots[k] = *given[k];
   r.check_complete(in, table.line, name);
   m.strengths.reset();
@@ -451,7 +466,8 @@ StrengthsFile read_strengths_file(const std::string& path) {
     if (error != std::errc() || end != key.data() + key.size() || number < 1)
       r.fail(table.line, "[materials." + key + "]: a strengths file names materials by their number (1, 2, ...)");
     r.expect(table, Kind::table, "materials." + key, "a table");
-    r.only(table, {"library", "Xt", "Xc", "Yt", "Yc", "S", "ST", "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star"},
+    r.only(table, {"library", "Xt", "Xc", "Yt", "Yc", "S", "ST", "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star",
+                   "puck_p_plus", "puck_p_minus"},
            "[materials." + key + "]");
     StrengthsFile::Entry entry;
     entry.line = table.line;

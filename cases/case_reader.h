@@ -25,12 +25,14 @@ Case read_case_file(const std::string& path);
 /// The strength keys of a material as typed; unset where not given.
 struct StrengthInput {
   std::optional<double> Xt, Xc, Yt, Yc, S, ST, e1t, e1c, e2t, e2c, g12u, F12_star;
+  std::optional<double> puck_p_plus, puck_p_minus;  // Puck's inclinations, in [0, 1]
   bool any() const;
   bool complete() const { return Xt && Xc && Yt && Yc && S; }
 };
 
 /// Complete strengths: the ultimate strains default to strength over modulus,
-/// ST to Yc / 2, F12_star to -0.5. The five strengths must be given.
+/// ST to Yc / 2, F12_star to -0.5, Puck's inclinations to 0.30 and 0.25. The
+/// five strengths must be given.
 mech::Strengths resolve(const StrengthInput& input, const mech::Material& elastic);
 
 /// A strengths file: optional `units`, and `[materials.N]` tables (N a

@@ -178,6 +178,10 @@ const Mistake kMistakes[] = {
      "c.toml:4: g12u must be positive, got -0.01"},
     {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300/5208\"\nF12_star = 1\n",
      "c.toml:4: F12_star must lie strictly between -1 and 1, got 1"},
+    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300/5208\"\npuck_p_plus = 1.5\n",
+     "c.toml:4: puck_p_plus must lie between 0 and 1, got 1.5"},
+    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300/5208\"\n\npuck_p_minus = -0.1\n",
+     "c.toml:5: puck_p_minus must lie between 0 and 1, got -0.1"},
     {"units = \"SI\"\n[materials.g]\nE1 = 1e9\nE2 = 1e9\nG12 = 1e9\nnu12 = 0.3\nXt = 1e6\nS = 1e6\n",
      "c.toml:2: material 'g' gives strength keys but not Xc, Yt, Yc (strengths need all of Xt, Xc, "
      "Yt, Yc, S)"},

@@ -125,6 +125,15 @@ const char* name(Mode m) {
   return "?";
 }
 
+const char* name(IffMode m) {
+  switch (m) {
+    case IffMode::A: return "A";
+    case IffMode::B: return "B";
+    case IffMode::C: return "C";
+  }
+  return "?";
+}
+
 const char* name(Face f) { return kFaceNames[static_cast<int>(f)].data(); }
 
 }  // namespace torvisk::mech

@@ -35,17 +35,35 @@ struct Quadratic {
   double h11 = 0, h12 = 0, h22 = 0, h66 = 0, g1 = 0, g2 = 0;
 };
 
+/// Puck's constants of one material in plane stress (S = R12, Yt = R2(+),
+/// Yc = R2(-)), worked out once.
+struct PuckForm {
+  double Xt = 0, Xc = 0, Yt = 0, Yc = 0, S = 0;
+  double p_plus = 0, p_minus = 0;  // p12(+), p12(-)
+  double R_A = 0;       // R22A, the action plane's resistance to transverse shear
+  double p_22 = 0;      // p22(-) = p12(-) R22A / S
+  double tau21c = 0;    // S sqrt(1 + 2 p22(-)): the shear at the boundary of modes B and C
+  double slope_bc = 0;  // R22A / tau21c: mode B while |sigma2| <= |tau12| slope_bc
+  double mode_a = 0;    // 1 - p12(+) Yt / S
+  double mode_c = 0;    // 2 (1 + p22(-)) S
+};
+
 /// One material's strengths as the criteria use them, their squares and
 /// reciprocals worked out once per material rather than at every face.
 struct CriterionForms {
   Strengths strengths;
   Quadratic tsai_hill[2][2];  // [sigma1 >= 0][sigma2 >= 0]
-  Quadratic tsai_wu;
+  Quadratic tsai_wu, hoffman;
   Quadratic hashin_fibre[2], hashin_matrix[2];  // [the family's stress >= 0]
+  PuckForm puck;
 };
 
 /// The forms of a material's (resolved) strengths.
 CriterionForms criterion_forms(const Strengths& s);
+
+/// Puck's stress exposure fE = max(fE,FF, fE,IFF) at a state, with the IFF
+/// term's mode and fracture angle.
+double puck_exposure(const PuckForm& p, const Vec3& stress, PuckFracture* fracture = nullptr);
 
 /// The same load from a face the analysis has filled on the same mid-plane state.
 FaceLoad face_load(const FaceState& face);

@@ -75,8 +75,8 @@ struct Split {
 enum class Face { top, middle, bottom };
 constexpr std::array<Face, 3> kFaces = {Face::top, Face::middle, Face::bottom};
 
-enum class Criterion { max_stress, max_strain, tsai_hill, tsai_wu, hashin };
-constexpr int kCriteria = 5;
+enum class Criterion { max_stress, max_strain, tsai_hill, tsai_wu, hoffman, hashin, puck };
+constexpr int kCriteria = 7;
 
 /// The one table of criterion names, in the order of Criterion: the key that
 /// JSON, CSV, the case file and the options use, and the name people read.
@@ -90,7 +90,9 @@ inline constexpr std::array<CriterionName, kCriteria> kCriterionNames = {{
     {Criterion::max_strain, "max_strain", "max strain"},
     {Criterion::tsai_hill, "tsai_hill", "Tsai-Hill"},
     {Criterion::tsai_wu, "tsai_wu", "Tsai-Wu"},
+    {Criterion::hoffman, "hoffman", "Hoffman"},
     {Criterion::hashin, "hashin", "Hashin"},
+    {Criterion::puck, "puck", "Puck"},
 }};
 
 static_assert([] {
@@ -116,12 +118,24 @@ std::optional<Criterion> criterion_named(std::string_view key);
 std::optional<Face> face_named(std::string_view name);
 enum class Mode { fibre_tension, fibre_compression, matrix_tension, matrix_compression, shear };
 
+/// Puck's modes of inter-fibre fracture: A under transverse tension, B and C
+/// under transverse compression, C where the fracture plane is inclined.
+enum class IffMode { A, B, C };
+
+/// Puck's inter-fibre term at the actual state: its mode and the fracture
+/// plane's angle in degrees (0 in modes A and B).
+struct PuckFracture {
+  IffMode iff = IffMode::A;
+  double angle = 0;
+};
+
 /// One criterion at one face: its index, strength ratio and load factor.
 struct CriterionResult {
   double FI = 0;
   double SR = 0;                // infinity when no factor fails the face
   std::optional<double> LF;     // 0: the residual state alone fails it; none: no positive factor does
   Mode mode = Mode::fibre_tension;
+  std::optional<PuckFracture> puck;  // Puck's entry only, when FI was asked for
 };
 using FaceFailure = std::array<CriterionResult, kCriteria>;  // indexed by Criterion
 
@@ -196,5 +210,6 @@ const char* name(Criterion c);  // its key in kCriterionNames: "max_stress", ...
 const char* title(Criterion c); // its title in kCriterionNames: "max stress", ..., "Puck"
 const char* name(Mode m);       // "fibre tension", ... , "shear"
 const char* name(Face f);       // its name in kFaceNames: "top", "middle", "bottom"
+const char* name(IffMode m);    // "A", "B", "C"
 
 }  // namespace torvisk::mech

@@ -425,6 +425,10 @@ void face_object(JsonText& j, const mech::FaceState& f, Axes axes) {
       j.key("SR").number(r.SR);
       j.key("LF").number(r.LF);
       j.key("mode").string(names().of(r.mode));
+      if (r.puck) {
+        j.key("iff").string(mech::name(r.puck->iff));
+        j.key("fracture_angle").number(r.puck->angle);
+      }
       j.end_object();
     }
     j.end_object();

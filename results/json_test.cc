@@ -67,6 +67,11 @@ TEST(Json, WorkedCrossPlyKeysAndValues) {
   EXPECT_EQ(faces["top"]["failure"]["tsai_wu"],
             json::parse(R"({"FI": 0.9, "SR": 1.111, "LF": 1.25, "mode": "matrix tension"})"));
   EXPECT_EQ(faces["top"]["failure"]["max_stress"]["LF"], 0.0);
+  // Puck's entry alone names its inter-fibre mode and the fracture plane.
+  EXPECT_EQ(lc["plies"][0]["faces"]["bottom"]["failure"]["puck"],
+            json::parse(R"({"FI": 0.4, "SR": 2.5, "LF": 2.75, "mode": "matrix compression",
+                            "iff": "C", "fracture_angle": 50.77})"));
+  EXPECT_FALSE(faces["top"]["failure"]["hoffman"].contains("iff"));
 
   // An infinite strength ratio and a missing load factor are both null.
   const json& ply1_bottom = lc["plies"][0]["faces"]["bottom"]["failure"]["max_strain"];
@@ -144,10 +149,11 @@ TEST(Json, SummaryLineKeepsConstantsAndLoadFactors) {
   EXPECT_EQ(lc, json::parse(R"({"name": "tension",
       "first_ply_failure": {"max_stress": {"LF": 0.0}, "max_strain": {"LF": 2.5},
                             "tsai_hill": {"LF": 1.5}, "tsai_wu": {"LF": 1.25},
-                            "hashin": {"LF": null}},
+                            "hoffman": {"LF": 1.2}, "hashin": {"LF": null}, "puck": {"LF": 1.75}},
       "last_ply_failure": {"max_stress": {"LPF": 4.5}, "max_strain": {"LPF": 2.5},
                            "tsai_hill": {"LPF": 4.25}, "tsai_wu": {"LPF": 3.5},
-                           "hashin": {"LPF": null}}})"));
+                           "hoffman": {"LPF": 3.7}, "hashin": {"LPF": null},
+                           "puck": {"LPF": 5.25}}})"));
 }
 
 // The filter's line and the indented file hold the same value; names are escaped.

@@ -5,6 +5,7 @@
 // session prints them.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "results/format.h"
@@ -59,7 +60,18 @@ std::string num(double value) { return pad(four_digits(value), kNumber); }
 
 std::string sci(double value) { return pad(scientific(value), kNumber); }
 
-std::string sr_text(double sr) { return std::isfinite(sr) ? four_digits(sr) : "none"; }
+// At most eight columns, so seven criteria fit beside the ply and face: four
+// significant digits, fewer for a ratio of 1e5 and more.
+std::string sr_text(double sr) {
+  if (!std::isfinite(sr)) return "none";
+  std::string text = four_digits(sr);
+  for (int digits = 3; text.size() > 8 && digits > 0; --digits) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, sr);
+    text = buffer;
+  }
+  return text;
+}
 
 void write_materials(std::ostream& out, const mech::Laminate& laminate) {
   constexpr int name_width = 10;
@@ -233,7 +245,7 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
                    const WriteOptions& options) {
   out << "  failure: strength ratio (SR) and mode of each criterion at each face\n";
   out << "  ply  face  ";
-  for (mech::Criterion c : kAllCriteria) out << pad(mech::title(c), 13);
+  for (mech::Criterion c : kAllCriteria) out << pad(mech::title(c), 12);
   out << '\n';
   for (size_t k = 0; k < r.plies.size(); ++k) {
     if (doc.laminate->plies.at(k).core) continue;
@@ -244,7 +256,7 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
       std::string row = "  " + pad(std::to_string(k + 1), 3) + "  " + pad(mech::name(face), 6, false);
       for (mech::Criterion c : kAllCriteria) {
         const mech::CriterionResult& cr = (*f.failure)[static_cast<int>(c)];
-        row += pad(sr_text(cr.SR), 10) + " " + pad(mode_code(cr.mode), 2, false);
+        row += " " + pad(sr_text(cr.SR), 8) + " " + pad(mode_code(cr.mode), 2, false);
       }
       while (row.back() == ' ') row.pop_back();
       out << row << '\n';
