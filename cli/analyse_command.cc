@@ -11,6 +11,7 @@
 #include "cases/session_files.h"
 #include "cli/commands.h"
 #include "cli/names.h"
+#include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
 #include "results/results.h"
 
@@ -24,9 +25,23 @@ struct Analysed {
   std::vector<mech::Response> responses;  // one per load case
 };
 
-void analyse_loads(Analysed& a, const mech::Options& options) {
+// The command line's choices over the case's own: --last-ply over [failure],
+// --factor over every load case's factor.
+void analyse_loads(Analysed& a, const AnalyseOptions& o) {
+  mech::Options options;
+  options.last_ply = o.last_ply || a.c.last_ply;
+  options.discount = o.last_ply ? *o.last_ply : a.c.last_ply.value_or(mech::Discount::total);
+  options.matrix_retention = a.c.matrix_retention;
+  if (o.factor)
+    for (mech::LoadCase& load : a.c.loads) load.factor = *o.factor;
   a.responses.reserve(a.c.loads.size());
   for (const mech::LoadCase& load : a.c.loads) a.responses.push_back(mech::analyse(a.c.laminate, load, options));
+}
+
+// Whether a case's critical margin of safety is negative (a margin of exactly 0 passes).
+bool fails_check(const results::Document& doc) {
+  const std::optional<mech::CriticalMargin> c = mech::critical_margin(doc.loads, doc.responses, doc.sign_off);
+  return c && c->MS < 0;
 }
 
 results::Document document(const Analysed& a) {
@@ -37,6 +52,7 @@ results::Document document(const Analysed& a) {
   doc.layup = a.c.layup;
   for (const mech::LoadCase& load : a.c.loads) doc.loads.push_back(&load);
   for (const mech::Response& r : a.responses) doc.responses.push_back(&r);
+  doc.sign_off = a.c.criteria;
   return doc;
 }
 
@@ -67,18 +83,18 @@ class Output {
 // line flushed as it is done so a pipeline downstream never waits.
 int filter(const AnalyseOptions& o, std::istream& in, std::ostream& out) {
   const results::WriteOptions w = write_options(o);
-  mech::Options options;
-  options.last_ply = o.last_ply;
   std::string line;
-  bool bad = false;
+  bool bad = false, negative = false;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;  // a blank line asks nothing
     std::string error;
     try {
       Analysed a{"-", cases::read_case_json(line, "-", number), {}};
-      analyse_loads(a, options);
-      results::write_json_line(out, document(a), w);
+      analyse_loads(a, o);
+      const results::Document doc = document(a);
+      results::write_json_line(out, doc, w);
+      negative = negative || (o.check && fails_check(doc));
     } catch (const cases::CaseError& e) {
       error = e.message();
     } catch (const mech::SingularLaminate& e) {
@@ -100,7 +116,8 @@ int filter(const AnalyseOptions& o, std::istream& in, std::ostream& out) {
       return kFailed;
     }
   }
-  return bad ? kBadInput : kOk;
+  // A wrong line says more than a negative margin: the sweep is not complete.
+  return bad ? kBadInput : negative ? kNegativeMargin : kOk;
 }
 
 std::string usage_problem(const AnalyseOptions& o) {
@@ -144,8 +161,6 @@ int analyse(const AnalyseOptions& o) {
     return filter(o, std::cin, output.stream());
   }
 
-  mech::Options options;
-  options.last_ply = o.last_ply;
   // Every case is read and analysed before anything is written, so a wrong
   // file leaves no half-written results behind; every wrong file is named.
   std::vector<Analysed> analysed;
@@ -153,7 +168,7 @@ int analyse(const AnalyseOptions& o) {
   auto attempt = [&](const std::string& source, auto read) {
     try {
       Analysed a{source, read(), {}};
-      analyse_loads(a, options);
+      analyse_loads(a, o);
       analysed.push_back(std::move(a));
     } catch (const cases::CaseError& e) {
       complain(e.what());
@@ -232,6 +247,10 @@ int analyse(const AnalyseOptions& o) {
       return kFailed;
     }
   }
+  // Only now, with every result written, may a negative margin fail the run.
+  if (o.check)
+    for (const Analysed& a : analysed)
+      if (fails_check(document(a))) return kNegativeMargin;
   return kOk;
 }
 

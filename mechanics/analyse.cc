@@ -93,7 +93,8 @@ Response analyse(const Laminate& laminate, const LoadCase& load, const Options& 
   }
   r.first_ply = first_ply_failures(r.plies);
   if (options.last_ply) {
-    r.last_ply = last_ply_failures(laminate, load, plies, forms, &r.plies);
+    r.last_ply = last_ply_failures(laminate, load, plies, forms, options, &r.plies);
+    r.discount = options.discount;
   }
   return r;
 }

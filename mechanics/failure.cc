@@ -725,55 +725,112 @@ std::vector<std::optional<CriterionForms>> material_forms(const Laminate& lamina
 
 namespace {
 
-// One criterion's total ply discount in progress: its own copy of the plies,
-// the factors of the step at hand, and the steps so far.
-struct Discount {
+bool is_fibre(Mode m) { return m == Mode::fibre_tension || m == Mode::fibre_compression; }
+
+// A degraded ply is judged by its fibres alone: sigma1 against Xt or Xc (e1
+// against e1t or e1c for maximum strain), linear in lambda.
+CriterionResult fibre_load_factor(Criterion c, const FaceLoad& load, const Strengths& s) {
+  const bool strain = c == Criterion::max_strain;
+  const double r = strain ? load.strain_residual(0) : load.stress_residual(0);
+  const double m = strain ? load.strain_mechanical(0) : load.stress_mechanical(0);
+  const double t = strain ? s.e1t : s.Xt, k = strain ? s.e1c : s.Xc;
+  CriterionResult out;
+  if (r >= t || -r >= k) {
+    out.LF = 0;
+    out.mode = r >= 0 ? Mode::fibre_tension : Mode::fibre_compression;
+  } else if (m != 0) {
+    out.LF = m > 0 ? (t - r) / m : (-k - r) / m;
+    out.mode = m > 0 ? Mode::fibre_tension : Mode::fibre_compression;
+  }
+  return out;
+}
+
+// What has become of a ply in a discount.
+enum class PlyState : char { intact, degraded, removed };
+
+// One criterion's ply discount in progress: its own copy of the plies and
+// their states, the factors of the step at hand at each ply's top and bottom
+// face, and the steps so far.
+struct DiscountRun {
   Criterion criterion;
+  Discount how = Discount::total;
+  double retention = 0;
   std::vector<PlySection> plies;
-  std::vector<std::optional<double>> ply_lf;
-  std::vector<Mode> ply_mode;
+  std::vector<PlyState> state;
+  std::vector<std::array<CriterionResult, 2>> faces;  // [ply][top, bottom]
   LastPlyFailure out;
   bool done = false, judged = false;
 
+  void face(std::size_t k, int f, const CriterionResult& r) { faces[k][f] = r; }
+
   // The ply fails at its weaker face; the top one on a tie.
-  void face(std::size_t k, const CriterionResult& r) {
-    if (r.LF && (!ply_lf[k] || *r.LF < *ply_lf[k])) ply_lf[k] = r.LF, ply_mode[k] = r.mode;
+  std::optional<double> ply_lf(std::size_t k) const {
+    const auto &top = faces[k][0].LF, &bottom = faces[k][1].LF;
+    if (top && (!bottom || *top <= *bottom)) return top;
+    return bottom;
+  }
+  Mode ply_mode(std::size_t k) const {
+    const auto &top = faces[k][0].LF, &bottom = faces[k][1].LF;
+    return top && (!bottom || *top <= *bottom) ? faces[k][0].mode : faces[k][1].mode;
   }
 
-  // The plies of the smallest factor fail and lose their [Q].
-  void step() {
+  // The plies of the smallest factor fail: under the total discount they lose
+  // their [Q]; by mode, a ply whose failing faces include a fibre mode is
+  // removed and one failed in a matrix or shear mode is degraded.
+  void step(const Laminate& laminate) {
     double least = kInfinity;
-    for (const auto& lf : ply_lf)
-      if (lf) least = std::min(least, *lf);
-    if (least == kInfinity) {  // nothing left fails at any factor
+    for (std::size_t k = 0; k < plies.size(); ++k)
+      if (plies[k].carries)
+        if (const auto lf = ply_lf(k)) least = std::min(least, *lf);
+    // Nothing left fails at any factor; or, by mode, a factor a million times
+    // the first step's: a stress that cancels all but its round-off.
+    if (least == kInfinity ||
+        (how == Discount::mode && !out.steps.empty() && out.steps.front().LF > 0 &&
+         least > 1e6 * out.steps.front().LF)) {
       done = true;
       return;
     }
+    const double reach = least + kTies * least;
     LastPlyStep step;
     step.LF = least;
-    for (std::size_t k = 0; k < plies.size(); ++k)
-      if (ply_lf[k] && *ply_lf[k] <= least + kTies * least) {
-        step.plies.push_back(static_cast<int>(k) + 1);
-        step.modes.push_back(ply_mode[k]);
+    for (std::size_t k = 0; k < plies.size(); ++k) {
+      const auto lf = ply_lf(k);
+      if (!plies[k].carries || !lf || *lf > reach) continue;
+      const int number = static_cast<int>(k) + 1;
+      step.plies.push_back(number);
+      step.modes.push_back(ply_mode(k));
+      if (how == Discount::total) {
         discount(plies[k]);
+        state[k] = PlyState::removed;
+        continue;
       }
+      bool fibre = false;
+      for (const CriterionResult& f : faces[k])
+        if (f.LF && *f.LF <= reach && is_fibre(f.mode)) fibre = true;
+      if (fibre || state[k] == PlyState::degraded) {
+        discount(plies[k]);
+        state[k] = PlyState::removed;
+        step.removed.push_back(number);
+      } else {
+        degrade(plies[k], laminate.materials[laminate.plies[k].material], retention);
+        state[k] = PlyState::degraded;
+        step.degraded.push_back(number);
+      }
+    }
     out.LPF = std::max(out.LPF.value_or(0.0), least);
     out.steps.push_back(std::move(step));
     done = std::none_of(plies.begin(), plies.end(), [](const PlySection& p) { return p.carries; });
   }
 };
 
-bool same_plies_carry(const std::vector<PlySection>& a, const std::vector<PlySection>& b) {
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (a[k].carries != b[k].carries) return false;
-  return true;
-}
+// Two discounts stand on the same laminate when every ply has fared alike.
+bool same_laminate(const DiscountRun& a, const DiscountRun& b) { return a.state == b.state; }
 
 // The discounts side by side. Criteria that have failed the same plies stand on
 // the same laminate: it is rebuilt and its faces loaded once for all of them.
-void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const LoadCase& load,
+void discount_plies(std::vector<DiscountRun>& runs, const Laminate& laminate, const LoadCase& load,
                     const std::vector<PlySection>& sections,
-                    const std::vector<std::optional<CriterionForms>>& forms,
+                    const std::vector<std::optional<CriterionForms>>& forms, const Options& options,
                     const std::vector<PlyResponse>* first) {
   const std::size_t n = sections.size();
   const double h = sections.empty() ? 0.0 : sections.front().z_top - sections.back().z_bottom;
@@ -785,28 +842,30 @@ void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const
     if (!f) throw std::invalid_argument("last-ply failure needs the strengths of every ply's material");
     ply_forms[k] = &*f;
   }
-  for (Discount& run : runs) {
+  for (DiscountRun& run : runs) {
+    run.how = options.discount;
+    run.retention = options.matrix_retention;
     run.plies = sections;
-    run.ply_lf.resize(n);
-    run.ply_mode.resize(n);
+    run.state.assign(n, PlyState::intact);
+    run.faces.resize(n);
     run.out.steps.reserve(n);
   }
   std::vector<FaceLoad> loads(2 * n);  // top and bottom of every ply
   for (bool first_step = true;; first_step = false) {
-    for (Discount& run : runs) {
-      for (auto& lf : run.ply_lf) lf.reset();
+    for (DiscountRun& run : runs) {
+      for (auto& f : run.faces) f = {};
       run.judged = run.done;
     }
-    for (Discount& leader : runs) {
+    for (DiscountRun& leader : runs) {
       if (leader.judged) continue;
       const std::vector<PlySection>& plies = leader.plies;
       if (first_step && first) {
         // The analysis judged these very faces on this very laminate.
         for (std::size_t k = 0; k < n; ++k)
           if (plies[k].carries)
-            for (Face f : {Face::top, Face::bottom})
-              leader.face(k, (*(*first)[k].faces[static_cast<int>(f)].failure)[static_cast<int>(
-                                 leader.criterion)]);
+            for (int f : {0, 1})
+              leader.face(k, f, (*(*first)[k].faces[f == 0 ? 0 : 2].failure)[static_cast<int>(
+                                    leader.criterion)]);
         leader.judged = true;
         continue;
       }
@@ -831,22 +890,27 @@ void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const
             loads[2 * k + 1] = face_load(plies[k], plies[k].z_bottom, mechanical, environmental);
           }
       }
-      for (Discount& run : runs) {
-        if (run.judged || !same_plies_carry(run.plies, plies)) continue;
+      for (DiscountRun& run : runs) {
+        if (run.judged || !same_laminate(run, leader)) continue;
         run.judged = true;
         if (singular) {
           run.done = true;
           continue;
         }
-        for (std::size_t k = 0; k < n; ++k)
-          if (plies[k].carries)
-            for (std::size_t f = 2 * k; f < 2 * k + 2; ++f)
-              run.face(k, load_factor(run.criterion, loads[f], *ply_forms[k]));
+        for (std::size_t k = 0; k < n; ++k) {
+          if (!plies[k].carries) continue;
+          for (int f : {0, 1}) {
+            const FaceLoad& face = loads[2 * k + f];
+            run.face(k, f, run.state[k] == PlyState::degraded
+                               ? fibre_load_factor(run.criterion, face, ply_forms[k]->strengths)
+                               : load_factor(run.criterion, face, *ply_forms[k]));
+          }
+        }
       }
     }
     bool all_done = true;
-    for (Discount& run : runs) {
-      if (!run.done) run.step();
+    for (DiscountRun& run : runs) {
+      if (!run.done) run.step(laminate);
       all_done = all_done && run.done;
     }
     if (all_done) break;
@@ -855,28 +919,29 @@ void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const
 
 }  // namespace
 
-LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load) {
+LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
+                                const Options& options) {
   const std::vector<PlySection> sections = ply_sections(laminate, load, ply_faces(laminate));
-  return last_ply_failure(c, laminate, load, sections, material_forms(laminate));
+  return last_ply_failure(c, laminate, load, sections, material_forms(laminate), options);
 }
 
 LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
                                 const std::vector<PlySection>& sections,
                                 const std::vector<std::optional<CriterionForms>>& forms,
-                                const std::vector<PlyResponse>* first) {
-  std::vector<Discount> runs(1);
+                                const Options& options, const std::vector<PlyResponse>* first) {
+  std::vector<DiscountRun> runs(1);
   runs[0].criterion = c;
-  discount_plies(runs, laminate, load, sections, forms, first);
+  discount_plies(runs, laminate, load, sections, forms, options, first);
   return std::move(runs[0].out);
 }
 
 std::array<LastPlyFailure, kCriteria> last_ply_failures(
     const Laminate& laminate, const LoadCase& load, const std::vector<PlySection>& sections,
-    const std::vector<std::optional<CriterionForms>>& forms,
+    const std::vector<std::optional<CriterionForms>>& forms, const Options& options,
     const std::vector<PlyResponse>* first) {
-  std::vector<Discount> runs(kCriteria);
+  std::vector<DiscountRun> runs(kCriteria);
   for (int c = 0; c < kCriteria; ++c) runs[c].criterion = static_cast<Criterion>(c);
-  discount_plies(runs, laminate, load, sections, forms, first);
+  discount_plies(runs, laminate, load, sections, forms, options, first);
   std::array<LastPlyFailure, kCriteria> out;
   for (int c = 0; c < kCriteria; ++c) out[c] = std::move(runs[c].out);
   return out;

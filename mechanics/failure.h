@@ -97,12 +97,17 @@ Strengths resolved_strengths(const Material& m);
 /// in the order ply 1 top, ply 1 bottom, ply 2 top, ... reported.
 std::array<FirstPlyFailure, kCriteria> first_ply_failures(const std::vector<PlyResponse>& plies);
 
-/// Total ply discount: the plies with the smallest LF fail and lose their whole
-/// [Q], the laminate and its residual stresses are rebuilt on what remains, until
-/// every ply has failed, none fails at any factor, or the rest is singular.
+/// Last-ply failure: the plies with the smallest LF fail, the laminate and its
+/// residual stresses are rebuilt on what remains, until every ply has failed,
+/// none fails at any factor, or the rest is singular. The total discount takes
+/// a failed ply's whole [Q]; by mode (options.discount) a matrix or shear
+/// failure degrades the ply (E2, G12, nu12 times options.matrix_retention),
+/// judged from then on by its fibres alone, and a fibre failure removes it;
+/// a step factor above 1e6 times the first step's (round-off) ends it too.
 /// Throws std::invalid_argument when a structural ply's material has no strengths.
 /// For the tests and the benchmark: the analysis runs every criterion at once.
-LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load);
+LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
+                                const Options& options = {});
 
 /// Each material's forms from its resolved strengths, for the materials that
 /// structural plies use (none for the others, nor for a material without strengths).
@@ -115,13 +120,14 @@ std::vector<std::optional<CriterionForms>> material_forms(const Laminate& lamina
 LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
                                 const std::vector<PlySection>& sections,
                                 const std::vector<std::optional<CriterionForms>>& forms,
+                                const Options& options = {},
                                 const std::vector<PlyResponse>* first = nullptr);
 
 /// Every criterion's last-ply failure at once, indexed by Criterion: criteria
 /// that have failed the same plies share each rebuilt laminate.
 std::array<LastPlyFailure, kCriteria> last_ply_failures(
     const Laminate& laminate, const LoadCase& load, const std::vector<PlySection>& sections,
-    const std::vector<std::optional<CriterionForms>>& forms,
+    const std::vector<std::optional<CriterionForms>>& forms, const Options& options = {},
     const std::vector<PlyResponse>* first = nullptr);
 
 }  // namespace torvisk::mech

@@ -63,6 +63,7 @@ struct LoadCase {
   double temperature = 0;       // service
   double cure_temperature = 0;  // stress-free
   std::vector<double> moisture; // percent, one per Laminate::materials entry (missing: 0)
+  double factor = 1.0;          // factor of safety, ultimate / limit: margins are LF / factor - 1
 };
 
 /// A ply's strain or stress split as the session's ply pages split it:
@@ -168,10 +169,17 @@ struct FirstPlyFailure {
   std::vector<PlyFace> ties;
 };
 
+/// How last-ply failure discounts a failed ply: its whole [Q], or by the mode
+/// of its failure (a matrix or shear mode keeps the fibres).
+enum class Discount { total, mode };
+
 struct LastPlyStep {
   double LF = 0;
   std::vector<int> plies;  // 1-based
   std::vector<Mode> modes;
+  // The mode discount's verdict on that step's plies: degraded (a matrix or
+  // shear mode: the fibres carry on) or removed (a fibre mode). Empty under the total discount.
+  std::vector<int> degraded, removed;
 };
 
 struct LastPlyFailure {
@@ -192,6 +200,7 @@ struct Response {
   bool has_failure = false;  // every structural ply's material has strengths
   std::array<FirstPlyFailure, kCriteria> first_ply;
   std::optional<std::array<LastPlyFailure, kCriteria>> last_ply;  // when asked for
+  Discount discount = Discount::total;  // how last_ply discounted the failed plies
 };
 
 /// A laminate whose [[A,B],[B,D]] cannot be inverted.
@@ -201,6 +210,8 @@ struct SingularLaminate : std::runtime_error {
 
 struct Options {
   bool last_ply = false;
+  Discount discount = Discount::total;
+  double matrix_retention = 0;  // mode discount: E2, G12, nu12 of a degraded ply times this, in [0, 1)
 };
 
 /// The whole response of a laminate to one load case. Throws SingularLaminate.

@@ -67,6 +67,7 @@ inline WorkedCase worked_case() {
   w.load.temperature = 21;
   w.load.cure_temperature = 177;
   w.load.moisture = {0.5};
+  w.load.factor = 1.25;  // margins LF / 1.25 - 1
 
   mech::Response& r = w.response;
   r.thickness = 0.25e-3;
