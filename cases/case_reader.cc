@@ -1,16 +1,23 @@
 #include "cases/case_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 
 #include "cases/layup.h"
-#include "cases/library.h"
+#include "cases/material_files.h"
+#include "cases/units.h"
+#include "mechanics/failure.h"
+#include "mechanics/micromechanics.h"
 #include "cases/tree.h"
 
 namespace torvisk::cases {
@@ -21,43 +28,53 @@ bool StrengthInput::any() const {
 }
 
 mech::Strengths resolve(const StrengthInput& input, const mech::Material& elastic) {
-  mech::Strengths s = strengths_with_defaults(elastic, *input.Xt, *input.Xc, *input.Yt, *input.Yc, *input.S);
-  if (input.ST) s.ST = *input.ST;
-  if (input.e1t) s.e1t = *input.e1t;
-  if (input.e1c) s.e1c = *input.e1c;
-  if (input.e2t) s.e2t = *input.e2t;
-  if (input.e2c) s.e2c = *input.e2c;
-  if (input.g12u) s.g12u = *input.g12u;
+  mech::Strengths s;
+  s.Xt = *input.Xt, s.Xc = *input.Xc, s.Yt = *input.Yt, s.Yc = *input.Yc, s.S = *input.S;
+  s.ST = input.ST.value_or(0);
+  s.e1t = input.e1t.value_or(0), s.e1c = input.e1c.value_or(0);
+  s.e2t = input.e2t.value_or(0), s.e2c = input.e2c.value_or(0), s.g12u = input.g12u.value_or(0);
   if (input.F12_star) s.F12_star = *input.F12_star;
   if (input.puck_p_plus) s.puck_p_plus = *input.puck_p_plus;
   if (input.puck_p_minus) s.puck_p_minus = *input.puck_p_minus;
-  return s;
+  // The mechanics owns the defaults of what is left unset (0).
+  return mech::resolved_strengths(elastic, s);
 }
 
 std::string read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
   // Say why, as the system does: a misspelt name and a locked file read differently.
-  if (!in) throw CaseError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
-  // A folder opens but fails its first read, which the stream reports by throwing.
-  try {
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  } catch (const std::ios_base::failure&) {
-    throw CaseError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
+  auto refuse = [&](const std::string& why) { return CaseError(path, 0, "cannot read the file: " + why); };
+  // Opened without waiting, so a pipe nobody writes to cannot hold the run.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw refuse(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info;
+  if (::fstat(fd, &info) != 0) throw refuse(std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) throw refuse(std::strerror(EISDIR));
+  if (!S_ISREG(info.st_mode)) throw refuse("not a regular file (a device, a pipe or a socket)");
+  const std::string too_large = "larger than " + std::to_string(kMostCaseBytes) +
+                                " bytes, the most a case or strengths file may hold";
+  if (std::uintmax_t(info.st_size) > kMostCaseBytes) throw refuse(too_large);
+  std::string text(std::size_t(info.st_size), '\0');
+  std::size_t got = 0;
+  for (;;) {
+    if (got == text.size()) {  // a file still growing: read on, within the bound
+      if (text.size() > kMostCaseBytes) throw refuse(too_large);
+      text.resize(std::min(text.size() + 65536, kMostCaseBytes + 1));
+    }
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw refuse(std::strerror(errno));
+    if (n == 0) break;
+    got += std::size_t(n);
   }
+  text.resize(got);
+  return text;
 }
 
-namespace {
-
-using Kind = Value::Kind;
-
-std::string shortest(double x) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, result.ptr);
-}
-
-// Edit distance, for "did you mean" on a misspelt key.
-int distance(std::string_view a, std::string_view b) {
+int edit_distance(std::string_view a, std::string_view b) {
   std::vector<int> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
   for (std::size_t i = 1; i <= a.size(); ++i) {
@@ -72,10 +89,18 @@ int distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-constexpr const char* kStrengthKeys[] = {"Xt",  "Xc",  "Yt",  "Yc",   "S",        "ST",
-                                         "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star",
-                                         "puck_p_plus", "puck_p_minus"};
-constexpr int kStrengthCount = 14;
+namespace {
+
+using Kind = Value::Kind;
+
+std::string shortest(double x) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return std::string(buffer, result.ptr);
+}
+
+constexpr const char* kStrengthKeys[] = {"Xt",  "Xc",  "Yt",  "Yc",   "S",       "ST",
+                                         "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star"};
 
 // The checks every table of a case goes through, with messages naming the
 // file and the line of the key at fault.
@@ -91,13 +116,17 @@ class Reader {
   // Every key of `table` must be one of `known`.
   void only(const Value& table, std::initializer_list<std::string_view> known,
             const std::string& where) const {
+    only(table, std::vector<std::string_view>(known), where);
+  }
+  void only(const Value& table, const std::vector<std::string_view>& known,
+            const std::string& where) const {
     for (const auto& [key, value] : table.members) {
       if (std::find(known.begin(), known.end(), key) != known.end()) continue;
       std::string message = "unknown key '" + key + "' in " + where;
       std::string_view best;
       int best_distance = 3;
       for (std::string_view k : known) {
-        const int d = distance(key, k);
+        const int d = edit_distance(key, k);
         if (d < best_distance) best = k, best_distance = d;
       }
       if (!best.empty()) message += " (did you mean '" + std::string(best) + "'?)";
@@ -132,27 +161,26 @@ class Reader {
 
   mech::UnitSystem units(const Value& v) const {
     const std::string& text = string(v, "units");
-    if (text == "SI") return mech::UnitSystem::SI;
-    if (text == "US") return mech::UnitSystem::US;
-    fail(v.line, "units must be \"SI\" or \"US\", got \"" + text + "\"");
+    if (const auto units = unit_system_named(text)) return *units;
+    fail(v.line, "units must be \"SI\", \"N-mm\" or \"US\", got \"" + text + "\"");
   }
 
-  // The strength keys of a material table, each positive, F12_star in (-1, 1),
-  // Puck's inclinations in [0, 1].
+  // The strength keys of a material table, each positive, F12_star in (-1, 1).
   StrengthInput strengths(const Value& table) const {
     StrengthInput in;
     std::optional<double>* slots[] = {&in.Xt,  &in.Xc,  &in.Yt,  &in.Yc,  &in.S,    &in.ST,
-                                      &in.e1t, &in.e1c, &in.e2t, &in.e2c, &in.g12u, &in.F12_star,
-                                      &in.puck_p_plus, &in.puck_p_minus};
-    for (int k = 0; k < kStrengthCount; ++k) {
+                                      &in.e1t, &in.e1c, &in.e2t, &in.e2c, &in.g12u, &in.F12_star};
+    for (auto [key, slot] : {std::pair{"puck_p_plus", &in.puck_p_plus}, {"puck_p_minus", &in.puck_p_minus}}) {
+      const Value* v = table.find(key);
+      if (!v) continue;
+      const double p = number(*v, key);
+      if (!(p >= 0 && p <= 1)) fail(v->line, std::string(key) + " must lie between 0 and 1, got " + shortest(p));
+      *slot = p;
+    }
+    for (int k = 0; k < 12; ++k) {
       const Value* v = table.find(kStrengthKeys[k]);
       if (!v) continue;
-      if (k >= 12) {
-        const double p = number(*v, kStrengthKeys[k]);
-        if (!(p >= 0 && p <= 1))
-          fail(v->line, std::string(kStrengthKeys[k]) + " must lie between 0 and 1, got " + shortest(p));
-        *slots[k] = p;
-      } else if (k == 11) {
+      if (k == 11) {
         const double f = number(*v, "F12_star");
         if (!(f > -1 && f < 1))
           fail(v->line, "F12_star must lie strictly between -1 and 1, got " + shortest(f));
@@ -180,50 +208,128 @@ class Reader {
   std::string file_;
 };
 
+// The ply stiffness [Q] is positive definite only while nu12 * nu21 =
+// nu12^2 * E2 / E1 stays below 1: beyond it a ply would give energy back
+// under load, and results would be nonsense rather than an error.
+void check_admissible(const Reader& r, const mech::Material& m, const Value& table) {
+  const double product = m.nu12 * m.nu12 * (m.E2 / m.E1);
+  if (product < 1) return;
+  const Value* nu12 = table.find("nu12");
+  r.fail(nu12 ? nu12->line : table.line,
+         "material '" + m.name + "': nu12 = " + shortest(m.nu12) + " is inadmissible: nu12^2 * E2/E1 = " +
+             shortest(product) + " must be below 1, or the ply stiffness is not positive definite");
+}
+
 struct MaterialDefaults {
   std::optional<double> ply_thickness;  // a library material's own
 };
 
-mech::Material read_material(const Reader& r, const std::string& name, const Value& table,
-                             mech::UnitSystem units, MaterialDefaults& defaults) {
-  r.expect(table, Kind::table, "materials." + name, "a table");
-  r.only(table, {"library", "E1", "E2", "G12", "nu12", "alpha1", "alpha2", "beta1", "beta2",
-                 "Xt", "Xc", "Yt", "Yc", "S", "ST", "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star",
-                 "puck_p_plus", "puck_p_minus"},
-         "[materials." + name + "]");
-  mech::Material m;
-  m.name = name;
-  StrengthInput in;
-  if (const Value* library = table.find("library")) {
-    const std::string& wanted = r.string(*library, "library");
-    const LibraryEntry* entry = find_in_library(wanted, units);
-    if (!entry)
-      r.fail(library->line, "no library material '" + wanted + "'; the library has " + library_names());
-    m = library_material(*entry, name);
-    in.Xt = entry->Xt, in.Xc = entry->Xc, in.Yt = entry->Yt, in.Yc = entry->Yc, in.S = entry->S;
-    defaults.ply_thickness = entry->ply_thickness;
-  } else {
-    for (const char* key : {"E1", "E2", "G12", "nu12"})
-      if (!table.find(key))
-        r.fail(table.line, "material '" + name + "' needs " + key + " (or a library name)");
+// The keys of a typed material, in a case and in a material file alike.
+const std::vector<std::string_view> kTypedKeys = {
+    "E1",  "E2",  "G12", "nu12", "alpha1", "alpha2",   "beta1",       "beta2",        "density",
+    "Xt",  "Xc",  "Yt",  "Yc",   "S",      "ST",       "e1t",         "e1c",          "e2t",
+    "e2c", "g12u", "F12_star", "puck_p_plus", "puck_p_minus", "fibre", "matrix", "Vf"};
+
+std::vector<std::string_view> typed_keys_and(std::initializer_list<std::string_view> more) {
+  std::vector<std::string_view> keys(more);
+  keys.insert(keys.end(), kTypedKeys.begin(), kTypedKeys.end());
+  return keys;
+}
+
+bool gives_constituents(const Value& table) {
+  return table.find("fibre") || table.find("matrix") || table.find("Vf");
+}
+
+// A ply from `fibre = {...}`, `matrix = {...}` and `Vf`: its elastic and
+// expansion values are derived, so typing them too would say two things.
+mech::Material read_constituents(const Reader& r, const std::string& name, const Value& table) {
+  const std::string what = "material '" + name + "'";
+  for (const char* key : {"E1", "E2", "G12", "nu12", "alpha1", "alpha2"})
+    if (const Value* v = table.find(key))
+      r.fail(v->line, what + " is made from fibre and matrix, which give its " + key + ": type one or the other");
+  const Value* fibre = table.find("fibre");
+  const Value* matrix = table.find("matrix");
+  const Value* vf = table.find("Vf");
+  if (!fibre || !matrix || !vf)
+    r.fail(table.line, what + " from constituents needs fibre = { E1, E2, G12, nu12, alpha1, alpha2 }, "
+                              "matrix = { E, nu, alpha } and Vf");
+  r.expect(*fibre, Kind::table, "fibre", "a table such as { E1 = 230e9, E2 = 15e9, ... }");
+  r.only(*fibre, {"E1", "E2", "G12", "nu12", "alpha1", "alpha2"}, "the fibre of " + what);
+  r.expect(*matrix, Kind::table, "matrix", "a table such as { E = 3.5e9, nu = 0.35, alpha = 60e-6 }");
+  r.only(*matrix, {"E", "nu", "alpha"}, "the matrix of " + what);
+  mech::Fibre f;
+  for (auto [key, slot] : {std::pair{"E1", &f.E1}, {"E2", &f.E2}, {"G12", &f.G12}, {"nu12", &f.nu12}}) {
+    const Value* v = fibre->find(key);
+    if (!v) r.fail(fibre->line, "the fibre of " + what + " needs " + key);
+    *slot = key == std::string_view("nu12") ? r.number(*v, "fibre nu12") : r.positive(*v, std::string("fibre ") + key);
   }
-  // Typed keys beside a library name replace the library's values.
+  if (const Value* v = fibre->find("alpha1")) f.alpha1 = r.number(*v, "fibre alpha1");
+  if (const Value* v = fibre->find("alpha2")) f.alpha2 = r.number(*v, "fibre alpha2");
+  mech::Matrix m;
+  const Value* E = matrix->find("E");
+  const Value* nu = matrix->find("nu");
+  if (!E || !nu) r.fail(matrix->line, "the matrix of " + what + " needs E and nu");
+  m.E = r.positive(*E, "matrix E");
+  m.nu = r.number(*nu, "matrix nu");
+  // An isotropic solid's Poisson ratio lies in (-1, 0.5); outside, Gm is not a modulus.
+  if (!(m.nu > -1 && m.nu < 0.5)) r.fail(nu->line, "matrix nu must lie between -1 and 0.5, got " + shortest(m.nu));
+  if (const Value* v = matrix->find("alpha")) m.alpha = r.number(*v, "matrix alpha");
+  const double fraction = r.number(*vf, "Vf");
+  if (!(fraction > 0 && fraction < 1)) r.fail(vf->line, "Vf must lie strictly between 0 and 1, got " + shortest(fraction));
+  mech::Material ply = mech::ply_from_constituents(f, m, fraction);
+  ply.source = "fibre and matrix at Vf = " + shortest(fraction) +
+               ": rule of mixtures, Halpin-Tsai (xi = 2 for E2, 1 for G12), Schapery's expansion";
+  return ply;
+}
+
+// The typed keys of `table` onto `m` and `in`, each replacing what was there
+// (a library's value, or nothing).
+void read_typed_keys(const Reader& r, const Value& table, mech::Material& m, StrengthInput& in) {
   for (auto [key, slot] : {std::pair{"E1", &m.E1}, {"E2", &m.E2}, {"G12", &m.G12}})
     if (const Value* v = table.find(key)) *slot = r.positive(*v, key);
   for (auto [key, slot] : {std::pair{"nu12", &m.nu12}, {"alpha1", &m.alpha1}, {"alpha2", &m.alpha2},
                            {"beta1", &m.beta1}, {"beta2", &m.beta2}})
     if (const Value* v = table.find(key)) *slot = r.number(*v, key);
+  if (const Value* v = table.find("density")) m.density = r.positive(*v, "density");
   const StrengthInput typed = r.strengths(table);
-  std::optional<double>* slots[] = {&in.Xt,  &in.Xc,  &in.Yt,  &in.Yc,  &in.S,    &in.ST,
-                                    &in.e1t, &in.e1c, &in.e2t, &in.e2c, &in.g12u, &in.F12_star,
+  std::optional<double>* slots[] = {&in.Xt,  &in.Xc,  &in.Yt,  &in.Yc,   &in.S,        &in.ST,
+                                    &in.e1t, &in.e1c, &in.e2t, &in.e2c,  &in.g12u,     &in.F12_star,
                                     &in.puck_p_plus, &in.puck_p_minus};
   const std::optional<double>* given[] = {&typed.Xt,  &typed.Xc,  &typed.Yt,  &typed.Yc,
                                           &typed.S,   &typed.ST,  &typed.e1t, &typed.e1c,
                                           &typed.e2t, &typed.e2c, &typed.g12u, &typed.F12_star,
                                           &typed.puck_p_plus, &typed.puck_p_minus};
-  for (int k = 0; k < kStrengthCount; ++k)
+  for (std::size_t k = 0; k < std::size(slots); ++k)
     if (*given[k]) *slots[k] = *given[k];
+}
+
+mech::Material read_material(const Reader& r, const std::string& name, const Value& table,
+                             mech::UnitSystem units, MaterialLibrary& library, MaterialDefaults& defaults) {
+  r.expect(table, Kind::table, "materials." + name, "a table");
+  r.only(table, typed_keys_and({"library"}), "[materials." + name + "]");
+  mech::Material m;
+  StrengthInput in;
+  if (const Value* wanted_key = table.find("library")) {
+    const std::string& wanted = r.string(*wanted_key, "library");
+    if (gives_constituents(table))
+      r.fail(wanted_key->line, "material '" + name + "' names a library material and constituents: give one");
+    const std::optional<LibraryMaterial> entry = library.find(wanted, units);
+    if (!entry) r.fail(wanted_key->line, library.not_found(wanted));
+    m = entry->material;
+    in = entry->strengths;
+    defaults.ply_thickness = entry->ply_thickness;
+  } else if (gives_constituents(table)) {
+    m = read_constituents(r, name, table);
+  } else {
+    for (const char* key : {"E1", "E2", "G12", "nu12"})
+      if (!table.find(key))
+        r.fail(table.line, "material '" + name + "' needs " + key + " (or a library name)");
+  }
+  m.name = name;
+  // Typed keys beside a library name replace the library's values.
+  read_typed_keys(r, table, m, in);
   r.check_complete(in, table.line, name);
+  check_admissible(r, m, table);
   m.strengths.reset();
   if (in.complete()) m.strengths = resolve(in, m);
   return m;
@@ -337,6 +443,9 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
   if (plies->kind != Kind::array || plies->items.empty())
     r.fail(plies->line, "ply must be an array of tables ([[laminate.ply]])");
   if (core) r.fail(core->line, "with [[laminate.ply]] tables the core is a ply: { core = true, thickness = ... }");
+  if (plies->items.size() > kMostPlyTables)
+    r.fail(plies->items[kMostPlyTables].line,
+           "a laminate may have at most " + std::to_string(kMostPlyTables) + " [[laminate.ply]] tables");
   int cores = 0;
   for (const Value& item : plies->items) {
     r.expect(item, Kind::table, "a ply", "a table");
@@ -413,7 +522,7 @@ mech::CriterionSet read_criteria(const Reader& r, const Value& v) {
       int best_distance = 4;
       std::string all;
       for (const mech::CriterionName& n : mech::kCriterionNames) {
-        const int d = distance(key, n.key);
+        const int d = edit_distance(key, n.key);
         if (d < best_distance) best = n.key, best_distance = d;
         all += (all.empty() ? "" : ", ") + std::string(n.key);
       }
@@ -444,11 +553,11 @@ void read_failure(const Reader& r, const Value& table, Case& c) {
   }
 }
 
-Case read_case(const Reader& r, const Value& root) {
+Case read_case(const Reader& r, const Value& root, MaterialLibrary& library) {
   r.only(root, {"units", "title", "materials", "laminate", "load", "criteria", "failure"}, "the case");
   Case c;
   const Value* units = root.find("units");
-  if (!units) r.fail(0, "the case needs units = \"SI\" or \"US\"");
+  if (!units) r.fail(0, "the case needs units = \"SI\", \"N-mm\" or \"US\"");
   c.units = r.units(*units);
   if (const Value* title = root.find("title")) c.title = r.string(*title, "title");
 
@@ -457,7 +566,7 @@ Case read_case(const Reader& r, const Value& root) {
     r.expect(*table, Kind::table, "materials", "a table");
     for (const auto& [name, value] : table->members) {
       MaterialDefaults defaults;
-      materials.list.push_back(read_material(r, name, value, c.units, defaults));
+      materials.list.push_back(read_material(r, name, value, c.units, library, defaults));
       materials.defaults.push_back(defaults);
     }
   }
@@ -465,11 +574,29 @@ Case read_case(const Reader& r, const Value& root) {
   if (!laminate) r.fail(0, "the case needs a [laminate]");
   read_laminate(r, *laminate, materials, c);
   c.laminate.materials = materials.list;
+  double thickness = 0;
+  for (const mech::Ply& ply : c.laminate.plies) thickness += ply.thickness;
+  if (!std::isfinite(thickness)) {
+    const Value* t = laminate->find("ply_thickness");
+    r.fail(t ? t->line : laminate->line, "the laminate's thickness, the sum of its plies', is beyond double precision");
+  }
 
   const Value* loads = root.find("load");
   if (!loads) r.fail(0, "the case needs a load case: a [[load]] table");
   if (loads->kind != Kind::array) r.fail(loads->line, "load must be an array of tables ([[load]])");
   if (loads->items.empty()) r.fail(loads->line, "the case needs a load case: load = [] holds none");
+  // Every result is held until the case is written: bounded by load cases,
+  // and by load cases times plies.
+  if (loads->items.size() > kMostLoadCases)
+    r.fail(loads->items[kMostLoadCases].line,
+           "a case may have at most " + std::to_string(kMostLoadCases) + " load cases: give the rest a case of its own");
+  const std::size_t plies = std::max<std::size_t>(c.laminate.plies.size(), 1);
+  if (plies * loads->items.size() > kMostPlyResults) {
+    const std::size_t most = kMostPlyResults / plies;
+    r.fail(loads->items[most].line, "a case may have at most " + std::to_string(kMostPlyResults) +
+                                        " plies times load cases (" + std::to_string(most) + " load cases of " +
+                                        std::to_string(plies) + " plies): give the rest a case of its own");
+  }
   for (const Value& item : loads->items)
     c.loads.push_back(read_load(r, item, materials, static_cast<int>(c.loads.size()) + 1));
   if (const Value* v = root.find("criteria")) c.criteria = read_criteria(r, *v);
@@ -484,13 +611,22 @@ bool ends_with(const std::string& text, std::string_view end) {
 }  // namespace
 
 Case read_case_toml(std::string_view text, const std::string& file) {
+  return read_case_toml(text, file, MaterialLibrary::standard());
+}
+
+Case read_case_toml(std::string_view text, const std::string& file, MaterialLibrary& library) {
   const Reader r(file);
-  return read_case(r, parse_toml(text, file));
+  return read_case(r, parse_toml(text, file), library);
 }
 
 Case read_case_json(std::string_view text, const std::string& file, int first_line) {
+  return read_case_json(text, file, first_line, MaterialLibrary::standard());
+}
+
+Case read_case_json(std::string_view text, const std::string& file, int first_line,
+                    MaterialLibrary& library) {
   const Reader r(file);
-  return read_case(r, parse_json(text, file, first_line));
+  return read_case(r, parse_json(text, file, first_line), library);
 }
 
 Case read_case_file(const std::string& path) {
@@ -523,12 +659,55 @@ StrengthsFile read_strengths_file(const std::string& path) {
     entry.line = table.line;
     if (const Value* library = table.find("library")) {
       entry.library = r.string(*library, "library");
-      if (!find_in_library(entry.library, mech::UnitSystem::SI))
-        r.fail(library->line, "no library material '" + entry.library + "'; the library has " + library_names());
+      MaterialLibrary& standard = MaterialLibrary::standard();
+      if (!standard.find(entry.library, mech::UnitSystem::SI)) r.fail(library->line, standard.not_found(entry.library));
     }
     entry.input = r.strengths(table);
     if (entry.library.empty()) r.check_complete(entry.input, table.line, key);
     out.materials[number] = entry;
+  }
+  return out;
+}
+
+// A material file shares the case's checks of a typed material, so both
+// refuse the same mistakes in the same words.
+std::vector<LibraryMaterial> read_material_file(std::string_view text, const std::string& file) {
+  const Reader r(file);
+  const Value root = parse_toml(text, file);
+  r.only(root, {"materials"}, "a material file");
+  const Value* materials = root.find("materials");
+  if (!materials) r.fail(0, "a material file holds [materials.\"NAME\"] tables, and this one none");
+  r.expect(*materials, Kind::table, "materials", "a table of [materials.\"NAME\"] tables");
+  // In file order, so the first mistake reported is the first in the file.
+  std::vector<const Member*> tables;
+  for (const Member& member : materials->members) tables.push_back(&member);
+  std::stable_sort(tables.begin(), tables.end(),
+                   [](const Member* a, const Member* b) { return a->value.line < b->value.line; });
+  std::vector<LibraryMaterial> out;
+  for (const Member* member : tables) {
+    const std::string& name = member->key;
+    const Value& table = member->value;
+    r.expect(table, Kind::table, "materials." + name, "a table");
+    r.only(table, typed_keys_and({"units", "ply_thickness", "source"}), "[materials.\"" + name + "\"]");
+    LibraryMaterial entry;
+    entry.name = name;
+    entry.file = file;
+    entry.line = table.line;
+    const Value* units = table.find("units");
+    if (!units) r.fail(table.line, "material '" + name + "' needs units = \"SI\", \"N-mm\" or \"US\"");
+    entry.units = entry.file_units = r.units(*units);
+    if (gives_constituents(table)) {
+      entry.material = read_constituents(r, name, table);
+    } else {
+      for (const char* key : {"E1", "E2", "G12", "nu12"})
+        if (!table.find(key)) r.fail(table.line, "material '" + name + "' needs " + key);
+    }
+    entry.material.name = name;
+    read_typed_keys(r, table, entry.material, entry.strengths);
+    r.check_complete(entry.strengths, table.line, name);
+    if (const Value* t = table.find("ply_thickness")) entry.ply_thickness = r.positive(*t, "ply_thickness");
+    if (const Value* v = table.find("source")) entry.material.source = r.string(*v, "source");
+    out.push_back(std::move(entry));
   }
   return out;
 }

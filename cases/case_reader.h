@@ -4,6 +4,7 @@
 // and the line of the offending key; unknown keys are mistakes too.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,11 +14,31 @@
 
 namespace torvisk::cases {
 
-/// A case from TOML text; `file` names it in messages.
+// Bounds on what a case may ask, far beyond any real laminate, so that a
+// broken or hostile file costs bounded memory and time (written in
+// torvisk-files(5)).
+/// The bytes of a case or strengths file, and of one line of `analyse -`.
+inline constexpr std::size_t kMostCaseBytes = std::size_t(16) << 20;
+/// [[laminate.ply]] tables, as a layup stands for at most 10000 plies.
+inline constexpr std::size_t kMostPlyTables = 10000;
+/// Load cases of one case, and plies times load cases (every result is held
+/// until the case is written).
+inline constexpr std::size_t kMostLoadCases = 1000;
+inline constexpr std::size_t kMostPlyResults = 100000;
+/// Arrays and tables nested in a JSON case, as TOML stops at 256.
+inline constexpr int kMostNesting = 256;
+
+class MaterialLibrary;
+
+/// A case from TOML text; `file` names it in messages. Library materials come
+/// from `library`, by default the standard search path's.
 Case read_case_toml(std::string_view text, const std::string& file);
+Case read_case_toml(std::string_view text, const std::string& file, MaterialLibrary& library);
 
 /// A case from JSON text whose first line is line `first_line`.
 Case read_case_json(std::string_view text, const std::string& file, int first_line = 1);
+Case read_case_json(std::string_view text, const std::string& file, int first_line,
+                    MaterialLibrary& library);
 
 /// A case file by its extension: .json is JSON, anything else TOML.
 Case read_case_file(const std::string& path);
@@ -25,14 +46,14 @@ Case read_case_file(const std::string& path);
 /// The strength keys of a material as typed; unset where not given.
 struct StrengthInput {
   std::optional<double> Xt, Xc, Yt, Yc, S, ST, e1t, e1c, e2t, e2c, g12u, F12_star;
-  std::optional<double> puck_p_plus, puck_p_minus;  // Puck's inclinations, in [0, 1]
+  std::optional<double> puck_p_plus, puck_p_minus;
   bool any() const;
   bool complete() const { return Xt && Xc && Yt && Yc && S; }
 };
 
-/// Complete strengths: the ultimate strains default to strength over modulus,
-/// ST to Yc / 2, F12_star to -0.5, Puck's inclinations to 0.30 and 0.25. The
-/// five strengths must be given.
+/// Complete strengths: what is not typed takes its default (the ultimate
+/// strains and ST by mech::resolved_strengths, F12_star and Puck's
+/// inclinations those of mech::Strengths). The five strengths must be given.
 mech::Strengths resolve(const StrengthInput& input, const mech::Material& elastic);
 
 /// A strengths file: optional `units`, and `[materials.N]` tables (N a
@@ -50,7 +71,12 @@ struct StrengthsFile {
 };
 StrengthsFile read_strengths_file(const std::string& path);
 
-/// The whole file, or CaseError "cannot read FILE".
+/// Edit distance, for "did you mean".
+int edit_distance(std::string_view a, std::string_view b);
+
+/// The whole file, or CaseError "cannot read the file: REASON": only a
+/// regular file is read (a folder, a device or a pipe is refused at once,
+/// never waited for), and at most kMostCaseBytes of it.
 std::string read_text_file(const std::string& path);
 
 }  // namespace torvisk::cases

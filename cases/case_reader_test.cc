@@ -2,6 +2,8 @@
 // message for each kind of mistake, naming file and line.
 #include "cases/case_reader.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -189,11 +191,33 @@ struct Mistake {
 const Mistake kMistakes[] = {
     {"units = \"SI\"\n[laminate]\nlayup = \"[0]\"\nply_thicknes = 1e-4\n[[load]]\n",
      "c.toml:4: unknown key 'ply_thicknes' in [laminate] (did you mean 'ply_thickness'?)"},
-    {"units = \"metric\"\n", "c.toml:1: units must be \"SI\" or \"US\", got \"metric\""},
-    {"title = \"x\"\n", "c.toml: the case needs units = \"SI\" or \"US\""},
-    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300\"\n",
-     "c.toml:3: no library material 'T300'; the library has T300/5208, AS/3501, Scotchply 1002, "
-     "Kevlar 49/epoxy, B(4)/5505"},
+    {"units = \"metric\"\n", "c.toml:1: units must be \"SI\", \"N-mm\" or \"US\", got \"metric\""},
+    // Plies from fibre and matrix: all three given, nothing derived typed too.
+    {"units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, G12 = 35e9, nu12 = 0.2 }\nVf = 0.6\n",
+     "c.toml:2: material 'g' from constituents needs fibre = { E1, E2, G12, nu12, alpha1, alpha2 }, "
+     "matrix = { E, nu, alpha } and Vf"},
+    {"units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, G12 = 35e9, nu12 = 0.2 }\n"
+     "matrix = { E = 3.4e9, nu = 0.3 }\nVf = 0.6\nE2 = 20e9\n",
+     "c.toml:6: material 'g' is made from fibre and matrix, which give its E2: type one or the other"},
+    {"units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, G12 = 35e9, nu12 = 0.2 }\n"
+     "matrix = { E = 3.4e9, nu = 0.3 }\nVf = 1.0\n",
+     "c.toml:5: Vf must lie strictly between 0 and 1, got 1"},
+    {"units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, G12 = 35e9, nu12 = 0.2 }\n"
+     "matrix = { E = 3.4e9, nu = 0.5 }\nVf = 0.6\n",
+     "c.toml:4: matrix nu must lie between -1 and 0.5, got 0.5"},
+    {"units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, nu12 = 0.2 }\n"
+     "matrix = { E = 3.4e9, nu = 0.3 }\nVf = 0.6\n",
+     "c.toml:3: the fibre of material 'g' needs G12"},
+    {"units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, G12 = 35e9, nu12 = 0.2, E3 = 1 }\n"
+     "matrix = { E = 3.4e9, nu = 0.3 }\nVf = 0.6\n",
+     "c.toml:3: unknown key 'E3' in the fibre of material 'g' (did you mean 'E1'?)"},
+    {"units = \"SI\"\n[materials.g]\nlibrary = \"T300/5208\"\nVf = 0.6\n",
+     "c.toml:3: material 'g' names a library material and constituents: give one"},
+    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300/5208\"\ndensity = -1600\n",
+     "c.toml:4: density must be positive, got -1600"},
+    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300/5208\"\npuck_p_minus = -0.1\n",
+     "c.toml:4: puck_p_minus must lie between 0 and 1, got -0.1"},
+    {"title = \"x\"\n", "c.toml: the case needs units = \"SI\", \"N-mm\" or \"US\""},
     {"units = \"SI\"\n[materials.g]\nE1 = 1e9\nE2 = 1e9\nnu12 = 0.3\n",
      "c.toml:2: material 'g' needs G12 (or a library name)"},
     {"units = \"SI\"\n[materials.g]\nE1 = 1e9\nE2 = -1e9\nG12 = 1e9\nnu12 = 0.3\n",
@@ -280,6 +304,42 @@ const Mistake kMistakes[] = {
     {"units = \"SI\"\nunits = \"US\"\n", nullptr},  // toml++'s own words: only the line is ours
 };
 
+// Typed keys beside a library name replace the library's; Puck's
+// inclinations and the density are keys of a case's material too.
+TEST(CaseReader, LibraryMaterialWithTypedKeys) {
+  const Case c = read_case_toml(
+      "units = \"N-mm\"\n[materials.cf]\nlibrary = \"T300/5208\"\nYt = 50.0\npuck_p_plus = 0.3\n"
+      "density = 1.6e-9\n[laminate]\nlayup = \"[0]\"\n[[load]]\n",
+      "c.toml");
+  const mech::Material& m = c.laminate.materials[0];
+  EXPECT_NEAR(m.E1, 181e3, 1e-9);  // MPa, from the SI file
+  EXPECT_EQ(*m.density, 1.6e-9);
+  ASSERT_TRUE(m.strengths);
+  EXPECT_EQ(m.strengths->Yt, 50.0);
+  EXPECT_NEAR(m.strengths->Xt, 1500, 1e-12);
+  EXPECT_NEAR(m.strengths->e2t, 50.0 / 10.3e3, 1e-15);  // strength / the modulus as used
+  EXPECT_EQ(m.strengths->puck_p_plus, 0.3);
+  EXPECT_EQ(m.strengths->puck_p_minus, 0.30);  // the library's carbon/epoxy value
+  EXPECT_NEAR(c.laminate.plies[0].thickness, 0.125, 1e-15);  // mm
+}
+
+// A material given by fibre, matrix and Vf carries the derived values, and
+// says so in its source. Kaw's glass/epoxy: E1 = 60.52 GPa, E2 = 20.20 GPa.
+TEST(CaseReader, MaterialFromConstituents) {
+  const Case c = read_case_toml(
+      "units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, G12 = 35.41666666666667e9, nu12 = 0.2, "
+      "alpha1 = 5e-6, alpha2 = 5e-6 }\nmatrix = { E = 3.4e9, nu = 0.3, alpha = 63e-6 }\nVf = 0.7\n"
+      "Xt = 1e9\nXc = 1e9\nYt = 1e7\nYc = 1e8\nS = 5e7\n[laminate]\nlayup = \"[0]\"\nply_thickness = 1e-3\n[[load]]\n",
+      "c.toml");
+  const mech::Material& m = c.laminate.materials[0];
+  EXPECT_NEAR(m.E1, 60.52e9, 1e3);
+  EXPECT_NEAR(m.E2, 20.20e9, 1e6);
+  EXPECT_NEAR(m.nu12, 0.23, 1e-15);
+  EXPECT_NEAR(m.strengths->e1t, 1e9 / 60.52e9, 1e-12);
+  EXPECT_EQ(m.source, "fibre and matrix at Vf = 0.7: rule of mixtures, Halpin-Tsai (xi = 2 for E2, 1 for G12), "
+                      "Schapery's expansion");
+}
+
 TEST(CaseReader, MistakesNameTheirLine) {
   for (const Mistake& row : kMistakes) {
     SCOPED_TRACE(row.text);
@@ -350,6 +410,117 @@ TEST(CaseReader, FolderGivenAsACaseSaysSo) {
       EXPECT_EQ(error.message(), "cannot read the file: Is a directory");
     }
   }
+}
+
+// A ply stiffness that is not positive definite (nu12^2 * E2/E1 of 1 or
+// more) is refused at nu12; just inside the bound is a material.
+TEST(CaseReader, InadmissiblePoissonRatioIsRefusedAtItsLine) {
+  auto material = [](const char* E1, const char* nu12) {
+    return std::string("units = \"SI\"\n[materials.m]\nE1 = ") + E1 + "\nE2 = 1e9\nG12 = 1e9\nnu12 = " + nu12 +
+           "\n[laminate]\nlayup = \"[0]\"\nply_thickness = 1e-3\n[[load]]\n";
+  };
+  const struct {
+    const char* E1;
+    const char* nu12;
+    const char* product;  // nu12^2 * E2/E1, by hand
+  } refused[] = {{"1e9", "5", "25"}, {"3e9", "-2", "1.3333333333333333"}, {"1e9", "1", "1"}, {"1e9", "-1", "1"}};
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.nu12);
+    try {
+      read_case_toml(material(row.E1, row.nu12), "c.toml");
+      ADD_FAILURE() << "accepted";
+    } catch (const CaseError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("c.toml:6: material 'm': nu12 = ") + row.nu12 +
+                                               " is inadmissible: nu12^2 * E2/E1 = " + row.product +
+                                               " must be below 1, or the ply stiffness is not positive definite");
+    }
+  }
+  EXPECT_EQ(read_case_toml(material("1e9", "0.999"), "c.toml").laminate.materials[0].nu12, 0.999);
+  EXPECT_EQ(read_case_toml(material("3e9", "-1.7"), "c.toml").laminate.materials[0].nu12, -1.7);
+}
+
+// A laminate whose thickness is beyond double precision names its line.
+TEST(CaseReader, ThicknessBeyondDoublePrecisionIsRefused) {
+  const std::string head = "units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nply_thickness = 1e308\n";
+  try {
+    read_case_toml(head + "layup = \"[0/90]\"\n[[load]]\n", "c.toml");
+    FAIL();
+  } catch (const CaseError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "c.toml:5: the laminate's thickness, the sum of its plies', is beyond double precision");
+  }
+  EXPECT_EQ(read_case_toml(head + "layup = \"[0]\"\n[[load]]\n", "c.toml").laminate.plies[0].thickness, 1e308);
+}
+
+// Bounded work: at most 10000 [[laminate.ply]] tables (as a layup), 1000
+// load cases, and 100000 plies times load cases; each refused at the first
+// table beyond its bound.
+TEST(CaseReader, PlyTablesAndLoadCasesAreBounded) {
+  auto with = [](int plies, int loads) {
+    std::string text = "units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\n";
+    for (int k = 0; k < plies; ++k) text += "[[laminate.ply]]\nangle = 0\n";  // lines 5 + 2k, 6 + 2k
+    for (int k = 0; k < loads; ++k) text += "[[load]]\n";                   // line 5 + 2 plies + k
+    return text;
+  };
+  EXPECT_EQ(read_case_toml(with(10000, 1), "c.toml").laminate.plies.size(), 10000u);
+  EXPECT_EQ(read_case_toml(with(1, 1000), "c.toml").loads.size(), 1000u);
+  EXPECT_EQ(read_case_toml(with(100, 1000), "c.toml").loads.size(), 1000u);
+  EXPECT_EQ(read_case_toml(with(101, 990), "c.toml").loads.size(), 990u);
+  const struct {
+    int plies, loads;
+    const char* message;
+  } refused[] = {
+      {10001, 1, "c.toml:20005: a laminate may have at most 10000 [[laminate.ply]] tables"},
+      {1, 1001, "c.toml:1007: a case may have at most 1000 load cases: give the rest a case of its own"},
+      {101, 991,
+       "c.toml:1197: a case may have at most 100000 plies times load cases (990 load cases of 101 plies): "
+       "give the rest a case of its own"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.message);
+    try {
+      read_case_toml(with(row.plies, row.loads), "c.toml");
+      ADD_FAILURE() << "accepted";
+    } catch (const CaseError& error) {
+      EXPECT_EQ(std::string(error.what()), row.message);
+    }
+  }
+}
+
+// Only a regular file is a case file, read without waiting (a pipe with no
+// writer) and at most 16 MiB of it; everything else is refused at once,
+// named by its reason.
+TEST(CaseReader, OnlyRegularFilesOfBoundedSizeAreRead) {
+  const std::string folder = ::testing::TempDir() + "/bounded_files";
+  std::filesystem::create_directories(folder);
+  const std::string fifo = folder + "/fifo.toml";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string largest = folder + "/largest.toml", larger = folder + "/larger.toml";
+  for (auto [path, size] : {std::pair{largest, kMostCaseBytes}, {larger, kMostCaseBytes + 1}}) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fclose(f);
+    std::filesystem::resize_file(path, size);  // zero bytes, sparse
+  }
+  EXPECT_EQ(read_text_file(largest).size(), kMostCaseBytes);
+  const std::pair<std::string, std::string> refused[] = {
+      {fifo, "cannot read the file: not a regular file (a device, a pipe or a socket)"},
+      {"/dev/zero", "cannot read the file: not a regular file (a device, a pipe or a socket)"},
+      {larger, "cannot read the file: larger than 16777216 bytes, the most a case or strengths file may hold"},
+  };
+  for (const auto& [path, message] : refused) {
+    SCOPED_TRACE(path);
+    for (auto read : {+[](const std::string& p) { read_case_file(p); },
+                      +[](const std::string& p) { read_strengths_file(p); }}) {
+      try {
+        read(path);
+        ADD_FAILURE() << "read";
+      } catch (const CaseError& error) {
+        EXPECT_EQ(error.message(), message);
+      }
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(StrengthsFile, NumberedMaterialsWithStrengthsOrALibraryName) {

@@ -72,9 +72,9 @@ temperature = 21
 cure_temperature = 177
 moisture = 0.3
 )", "in.toml");
-  // Puck's inclinations: one typed, the other the default.
+  // Puck's inclinations: one typed, the other the library's carbon/epoxy value.
   EXPECT_EQ(c.laminate.materials[0].strengths->puck_p_minus, 0.2);
-  EXPECT_EQ(c.laminate.materials[0].strengths->puck_p_plus, 0.30);
+  EXPECT_EQ(c.laminate.materials[0].strengths->puck_p_plus, 0.35);
   std::ostringstream out;
   write_case_toml(out, c);
   EXPECT_NE(out.str().find("layup = \"[0/45/-45/C/-45/45/0]\"\n"), std::string::npos) << out.str();

@@ -3,12 +3,14 @@
 // messages to standard error.
 #pragma once
 
+#include <array>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "mechanics/mechanics.h"
+#include "results/results.h"
 
 namespace torvisk::cli {
 
@@ -29,8 +31,8 @@ struct AnalyseOptions {
   std::string format;                 // text | json | csv; empty: text, or JSON with --summary
   std::string output;                 // empty: standard output
   std::string plot;                   // an SVG file to draw into
-  std::string faces = "top,bottom";  // checked by faces_check()
-  std::string axes = "both";          // 12 | xy | both
+  std::array<bool, 3> faces{true, false, true};  // by mech::Face: top and bottom
+  results::Axes axes = results::Axes::both;
   std::optional<mech::Discount> last_ply;  // --last-ply[=total|mode]; none: as each case says
   mech::Criterion criterion = mech::Criterion::tsai_wu;  // the plot's failure panel
   std::optional<double> factor;       // --factor: every load case's factor of safety
@@ -46,7 +48,10 @@ struct ReportOptions {
 int report(const ReportOptions& options);
 
 struct MaterialsOptions {
-  std::string units = "SI";  // SI | US
+  std::string name;    // one material in full; empty: the list
+  bool all = false;    // the list includes materials shadowed by an earlier folder
+  std::string units;   // SI | N-mm | US; empty: each file's own
+  std::string format = "text";  // text | json | csv
 };
 int materials(const MaterialsOptions& options, std::ostream& out);
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "mechanics/laminate.h"
 #include "results/format.h"
 #include "results/number.h"
 #include "results/results.h"
@@ -322,7 +323,7 @@ void split(JsonText& j, const mech::Split& s) {
 void units_object(JsonText& j, mech::UnitSystem units) {
   const UnitNames& u = unit_names(units);
   j.begin_object();
-  j.key("system").string(units == mech::UnitSystem::SI ? "SI" : "US");
+  j.key("system").string(u.system);
   j.key("stress").string(u.stress);
   j.key("length").string(u.length);
   j.key("temperature").string(u.temperature);
@@ -355,6 +356,8 @@ void materials_object(JsonText& j, const mech::Laminate& laminate) {
       for (const auto& [name, value] : values) j.key(name).number(value);
       j.end_object();
     }
+    m.density ? j.key("density").number(*m.density) : j.key("density").null();
+    j.key("source").string(m.source);
     j.end_object();
   }
   j.end_object();
@@ -365,7 +368,7 @@ void laminate_object(JsonText& j, const mech::Laminate& laminate, const mech::Re
   for (const mech::Ply& p : laminate.plies) thickness += p.thickness;
   j.begin_object();
   j.key("thickness").number(response ? response->thickness : thickness);
-  j.key("symmetric").boolean(is_symmetric(laminate));
+  j.key("symmetric").boolean(mech::is_symmetric(laminate));
   j.key("plies").begin_array();
   for (size_t k = 0; k < laminate.plies.size(); ++k) {
     const mech::Ply& p = laminate.plies[k];

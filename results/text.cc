@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "mechanics/laminate.h"
 #include "results/format.h"
 #include "results/results.h"
 
@@ -56,9 +57,11 @@ std::vector<std::string> words(std::string_view text, char after = ' ') {
   return pieces;
 }
 
-std::string num(double value) { return pad(four_digits(value), kNumber); }
+// A number in its column keeps a blank before it even when it fills the
+// column (a three-digit exponent), so numbers never run together.
+std::string num(double value) { return pad(" " + four_digits(value), kNumber); }
 
-std::string sci(double value) { return pad(scientific(value), kNumber); }
+std::string sci(double value) { return pad(" " + scientific(value), kNumber); }
 
 // At most eight columns, so seven criteria fit beside the ply and face: four
 // significant digits, fewer for a ratio of 1e5 and more.
@@ -127,7 +130,7 @@ void write_laminate(std::ostream& out, const Document& doc) {
   const size_t n = laminate.plies.size();
   out << "Laminate: " << n << (n == 1 ? " ply" : " plies") << ", thickness "
       << four_digits(thickness) << ' ' << u.length << ", "
-      << (is_symmetric(laminate) ? "symmetric" : "unsymmetric") << '\n';
+      << (mech::is_symmetric(laminate) ? "symmetric" : "unsymmetric") << '\n';
   // A long layup breaks after a slash, where it reads on.
   if (!doc.layup.empty()) write_wrapped(out, "  layup ", words(doc.layup, '/'), "        ");
   const std::string length = std::string(" [") + u.length + "]";
@@ -358,7 +361,7 @@ void write_critical(std::ostream& out, const Document& doc) {
 void write_text(std::ostream& out, const Document& doc, const WriteOptions& options) {
   const UnitNames& u = unit_names(doc.units);
   if (!doc.title.empty()) write_wrapped(out, "", words(doc.title), "");
-  out << "units: " << (doc.units == mech::UnitSystem::SI ? "SI" : "US") << " (stress "
+  out << "units: " << u.system << " (stress "
       << u.stress << ", length " << u.length << ", temperature " << u.temperature << ", load "
       << u.load << ", moment " << u.moment << ")\n\n";
   write_materials(out, *doc.laminate);
