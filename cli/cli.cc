@@ -38,12 +38,21 @@ int run(int argc, const char* const* argv) {
   if (argc > 1 && argv[1][0] != '-') {
     const std::string command = argv[1];
     if (command != "analyse" && command != "analyze" && command != "report" && command != "materials" &&
-        command != "convert") {
-      complain("torvisk: unknown command '" + command + "'; the commands are analyse, report, materials, convert");
+        command != "convert" && command != "carpet" && command != "design") {
+      complain("torvisk: unknown command '" + command +
+               "'; the commands are analyse, report, materials, convert, carpet, design");
       complain("Run 'torvisk --help' for more.");
       return kUsage;
     }
   }
+  // A misspelt --no-RULE names the rules rather than leaving CLI11 to call it
+  // an unexpected argument.
+  if (argc > 1 && std::string(argv[1]) == "design")
+    for (int k = 2; k < argc; ++k)
+      if (const std::string problem = unknown_rule(argv[k]); !problem.empty()) {
+        complain(problem);
+        return kUsage;
+      }
   CLI::App app("TORVISK: classical laminate theory for flat laminated plates.\n"
                "Without arguments, the question-and-answer session.",
                "torvisk");
@@ -109,6 +118,49 @@ int run(int argc, const char* const* argv) {
   convert_cmd->add_option("-o,--output", c.output, "Write the case file to FILE instead of standard output")
       ->type_name("FILE");
 
+  CarpetOptions carpet_options;
+  CLI::App* carpet_cmd = app.add_subcommand(
+      "carpet", "Carpet plots: in-plane constants or first-ply failure of [0/±45/90] families");
+  carpet_cmd->add_option("material", carpet_options.material, "A library material, such as T300/5208")
+      ->required()
+      ->type_name("MATERIAL");
+  carpet_cmd->add_option("--property", carpet_options.property, "Ex, Ey, Gxy, nuxy or FPF (default Ex)")
+      ->check(CLI::IsMember({"Ex", "Ey", "Gxy", "nuxy", "FPF"}))
+      ->type_name("PROPERTY");
+  carpet_cmd->add_option("--plot", carpet_options.plot, "Draw the carpet plot into FILE.svg")
+      ->type_name("FILE.svg");
+  carpet_cmd->add_option("--criterion", carpet_options.criterion, "FPF's failure criterion (default tsai_wu)")
+      ->check(CLI::IsMember({"max_stress", "max_strain", "tsai_hill", "tsai_wu", "hashin"}))
+      ->type_name("NAME");
+  carpet_cmd->add_flag("--compression", carpet_options.compression, "FPF under uniaxial compression -Nx/h");
+  carpet_cmd->add_option("--units", carpet_options.units, "SI, N-mm or US (default SI)")
+      ->check(CLI::IsMember({"SI", "N-mm", "US"}))
+      ->type_name("UNITS");
+
+  DesignOptions design_options;
+  CLI::App* design_cmd = app.add_subcommand(
+      "design", "Exhaustive stacking-sequence search: the fewest plies that meet a case's loads");
+  design_cmd->add_option("case", design_options.case_file, "The case file: materials, [laminate] material and "
+                                                           "ply_thickness, the load cases")
+      ->required()
+      ->type_name("CASE");
+  design_cmd->add_option("--plies", design_options.plies, "The ply counts to search, MIN..MAX")
+      ->required()
+      ->type_name("MIN..MAX");
+  design_cmd->add_option("--angles", design_options.angles, "The angle set (default 0,45,-45,90)")
+      ->type_name("LIST");
+  design_cmd->add_option("--top", design_options.top, "How many designs to list (default 10)")->type_name("N");
+  design_cmd->add_flag("!--no-symmetric", design_options.symmetric, "Allow unsymmetric sequences");
+  design_cmd->add_flag("!--no-balanced", design_options.balanced, "Allow unequal counts of +theta and -theta");
+  design_cmd->add_flag("!--no-contiguous", design_options.contiguous, "Allow more than 4 adjacent plies of one angle");
+  design_cmd->add_flag("!--no-ten-percent", design_options.ten_percent, "Allow a family under 10 % of the plies");
+  design_cmd->add_flag("!--no-outer", design_options.outer, "Allow other than +-45 as the outer plies");
+  design_cmd->add_option("--format", design_options.format, "text or json (default text)")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->type_name("FORMAT");
+  design_cmd->add_option("--threads", design_options.threads, "Threads to search on (default every core)")
+      ->type_name("N");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -126,6 +178,8 @@ int run(int argc, const char* const* argv) {
   if (analyse_cmd->parsed()) return analyse(a);
   if (report_cmd->parsed()) return report(r);
   if (materials_cmd->parsed()) return materials(m, std::cout);
+  if (carpet_cmd->parsed()) return carpet(carpet_options);
+  if (design_cmd->parsed()) return design_search(design_options);
   if (convert_cmd->parsed()) {
     c.laminate = files.front();
     c.loadings.assign(files.begin() + 1, files.end());

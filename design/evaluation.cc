@@ -35,6 +35,24 @@ mech::Laminate laminate_of(const Problem& problem, const std::vector<int>& stack
   return laminate;
 }
 
+Critical critical_margin(const Problem& problem, const mech::Laminate& laminate) {
+  std::vector<bool> signs_off(mech::kCriteria, problem.criteria.empty());
+  for (mech::Criterion c : problem.criteria) signs_off[static_cast<int>(c)] = true;
+  Critical critical;
+  for (std::size_t l = 0; l < problem.loads.size(); ++l) {
+    const mech::Response r = mech::analyse(laminate, problem.loads[l]);
+    if (!r.has_failure) continue;
+    for (int c = 0; c < mech::kCriteria; ++c) {
+      const mech::FirstPlyFailure& f = r.first_ply[c];
+      if (!signs_off[c] || !f.LF) continue;
+      const double ms = *f.LF / safety_factor(problem.loads[l]) - 1.0;
+      if (critical.MS && !(ms < *critical.MS)) continue;
+      critical = {ms, static_cast<int>(l), static_cast<mech::Criterion>(c), f.at, f.mode};
+    }
+  }
+  return critical;
+}
+
 Evaluator::Evaluator(const Problem& problem) : problem_(problem) {
   if (!problem.material.strengths)
     throw std::invalid_argument("material '" + problem.material.name +

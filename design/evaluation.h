@@ -37,6 +37,19 @@ double safety_factor(const mech::LoadCase& load);
 /// The laminate a sequence makes: one ply per entry, from the top.
 mech::Laminate laminate_of(const Problem& problem, const std::vector<int>& stack);
 
+/// The critical margin of a laminate over the problem's load cases, with where
+/// it falls: ties go to the first load case, then the first criterion.
+struct Critical {
+  std::optional<double> MS;  // none when no sign-off criterion has a margin
+  int load_case = -1;        // index into Problem::loads
+  mech::Criterion criterion = mech::Criterion::max_stress;
+  mech::PlyFace at;
+  mech::Mode mode = mech::Mode::fibre_tension;
+};
+/// By mech::analyse, for the designs the search reports and for a baseline.
+/// Throws mech::SingularLaminate.
+Critical critical_margin(const Problem& problem, const mech::Laminate& laminate);
+
 class Evaluator {
  public:
   /// Throws std::invalid_argument when the material has no strengths.
