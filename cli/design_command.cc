@@ -2,7 +2,9 @@
 // the case's own layup analysed beside the designs as the baseline.
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <chrono>
 #include <condition_variable>
 #include <iostream>

@@ -36,6 +36,12 @@ struct Scale {
 Scale axis_scale(const CarpetDocument& doc, double largest) {
   if (doc.options.property == design::CarpetProperty::nuxy) return {1, ""};
   const std::string& u = doc.stress_unit;
+  // Strengths read in MPa (ksi), moduli in GPa (Msi).
+  if (doc.options.property == design::CarpetProperty::FPF) {
+    if (u == "Pa" && largest >= 1e6) return {1e6, "MPa"};
+    if (u == "psi" && largest >= 1e3) return {1e3, "ksi"};
+    return {1, u};
+  }
   if (u == "Pa") {
     if (largest >= 1e9) return {1e9, "GPa"};
     if (largest >= 1e6) return {1e6, "MPa"};

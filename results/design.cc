@@ -25,9 +25,10 @@ std::string rules_text(const design::Rules& r) {
   return out.empty() ? "none" : out;
 }
 
-std::string critical_text(const design::Critical& c, const std::vector<std::string>& loads) {
+std::string critical_text(const design::Critical& c, const std::vector<std::string>& loads,
+                          bool in_table) {
   if (!c.MS) return "no criterion fails a ply";
-  return "load case \"" + loads.at(static_cast<std::size_t>(c.load_case)) + "\", " +
+  return (in_table ? "\"" : "load case \"") + loads.at(static_cast<std::size_t>(c.load_case)) + "\", " +
          criterion_title(c.criterion) + ", ply " + std::to_string(c.at.ply) + " " +
          mech::name(c.at.face) + ", " + mech::name(c.mode);
 }
@@ -70,12 +71,14 @@ void write_design_text(std::ostream& out, const DesignDocument& doc) {
   if (doc.baseline)
     layup_width = std::max(layup_width, static_cast<std::size_t>(display_width(doc.baseline->layup)));
   const int w = static_cast<int>(layup_width);
-  out << pad("#", 3) << pad("plies", 7) << pad("margin", 10) << pad("buckling", 10) << "  "
-      << pad("layup", w, false) << "  critical\n";
+  bool buckling = doc.baseline && doc.baseline->buckling;
+  for (const DesignRow& d : doc.designs) buckling = buckling || d.buckling;
+  out << pad("#", 3) << pad("plies", 7) << pad("margin", 10) << (buckling ? pad("buckling", 10) : "")
+      << "  " << pad("layup", w, false) << "  critical at\n";
   auto row = [&](const std::string& rank, const DesignRow& d) {
     out << pad(rank, 3) << pad(std::to_string(d.angles.size()), 7) << pad(margin_text(d.critical.MS), 10)
-        << pad(buckling_text(d.buckling), 10) << "  " << pad(d.layup, w, false) << "  "
-        << critical_text(d.critical, doc.load_cases) << "\n";
+        << (buckling ? pad(buckling_text(d.buckling), 10) : "") << "  " << pad(d.layup, w, false) << "  "
+        << critical_text(d.critical, doc.load_cases, true) << "\n";
   };
   for (std::size_t k = 0; k < doc.designs.size(); ++k) row(std::to_string(k + 1), doc.designs[k]);
   if (doc.baseline) {

@@ -41,10 +41,11 @@ struct DesignDocument {
 std::string rules_text(const design::Rules& rules);
 
 /// Where a critical margin falls, as the analysis words it:
-/// `load case "gust", Tsai-Wu, ply 4 bottom, matrix tension`.
-std::string critical_text(const design::Critical& critical, const std::vector<std::string>& loads);
+/// `load case "gust", Tsai-Wu, ply 4 bottom, matrix tension` (in a table, without "load case").
+std::string critical_text(const design::Critical& critical, const std::vector<std::string>& loads,
+                          bool in_table = false);
 
-/// The list as a table, the baseline beside it, at most 100 columns for layups that fit.
+/// The list as a table, the baseline beside it; a buckling column when a plate gives one.
 void write_design_text(std::ostream& out, const DesignDocument& doc);
 
 /// {"torvisk", "title", "examined", "rules", "designs", "baseline"}, indented.
