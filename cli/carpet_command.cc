@@ -5,6 +5,7 @@
 
 #include "cases/library.h"
 #include "cli/commands.h"
+#include "cli/names.h"
 #include "design/carpet.h"
 #include "results/design.h"
 
@@ -18,12 +19,6 @@ design::CarpetProperty property_named(const std::string& name) {
                                    design::CarpetProperty::FPF})
     if (name == design::name(p)) return p;
   return design::CarpetProperty::Ex;  // the parser admits only these names
-}
-
-mech::Criterion criterion_named(const std::string& name) {
-  for (int k = 0; k < mech::kCriteria; ++k)
-    if (name == mech::name(static_cast<mech::Criterion>(k))) return static_cast<mech::Criterion>(k);
-  return mech::Criterion::tsai_wu;
 }
 
 // N-mm stresses are MPa: the SI entry's moduli and strengths over a million.
@@ -61,7 +56,7 @@ int carpet(const CarpetOptions& o) {
   results::CarpetDocument doc;
   doc.material = o.material;
   doc.options.property = property_named(o.property);
-  doc.options.criterion = criterion_named(o.criterion.empty() ? "tsai_wu" : o.criterion);
+  if (!o.criterion.empty()) doc.options.criterion = criterion_of(o.criterion);
   doc.options.compression = o.compression;
   doc.stress_unit = o.units == "US" ? "psi" : o.units == "N-mm" ? "MPa" : "Pa";
   doc.points = design::carpet(material, doc.options);

@@ -1,10 +1,15 @@
 #include "cli/cli.h"
 
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/names.h"
 
 namespace torvisk::cli {
 
@@ -15,35 +20,164 @@ void complain(const std::string& message) {
 
 namespace {
 
-// "top,bottom": any of the three faces, each at most once.
-std::string check_faces(const std::string& list) {
-  std::string rest = list;
-  if (rest.empty()) return "name at least one face: top, middle, bottom";
-  std::size_t at = 0;
-  while (at <= rest.size()) {
-    const std::size_t comma = rest.find(',', at);
-    const std::string face = rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-    if (face != "top" && face != "middle" && face != "bottom")
-      return "unknown face '" + face + "': top, middle or bottom";
-    if (comma == std::string::npos) break;
-    at = comma + 1;
+using Run = std::function<int()>;
+
+Run define_analyse(CLI::App& cmd) {
+  auto a = std::make_shared<AnalyseOptions>();
+  cmd.add_option("cases", a->cases, "Case files (.toml, .json); '-' reads one JSON case per line")
+      ->type_name("CASE");
+  CLI::Option* laminate = cmd.add_option("--laminate", a->laminate, "A session laminate data file")
+      ->type_name("F.lam");
+  // One file each time it is given, so a case file after it is not taken for
+  // a loading file.
+  cmd.add_option("--loading", a->loadings, "A session loading data file (one load case each)")
+      ->allow_extra_args(false)
+      ->needs(laminate)
+      ->type_name("F.lod");
+  cmd.add_option("--strengths", a->strengths, "Strengths of the session's materials: [materials.N] tables")
+      ->needs(laminate)
+      ->type_name("S.toml");
+  cmd.add_option("--format", a->format, "text, json or csv (default text)")
+      ->check(CLI::IsMember({"text", "json", "csv"}))
+      ->type_name("FORMAT");
+  cmd.add_option("-o,--output", a->output, "Write the results to FILE instead of standard output")
+      ->type_name("FILE");
+  CLI::Option* plot = cmd.add_option("--plot", a->plot, "Draw the through-thickness stresses into FILE.svg")
+      ->type_name("FILE.svg");
+  cmd.add_option("--faces", a->faces, "Ply faces to report: top,middle,bottom (default top,bottom)")
+      ->check(faces_check())
+      ->type_name("FACES");
+  cmd.add_option("--axes", a->axes, "12, xy or both (default both)")
+      ->check(CLI::IsMember({"12", "xy", "both"}))
+      ->type_name("AXES");
+  cmd.add_flag("--last-ply", a->last_ply, "Last-ply failure by total ply discount");
+  cmd.add_option_function<std::string>(
+         "--criterion", [a](const std::string& key) { a->criterion = criterion_of(key); },
+         std::string("The failure criterion of the plot's second panel (default ") +
+             mech::name(a->criterion) + ")")
+      ->check(criterion_check())
+      ->needs(plot)  // it chooses nothing else: the results give every criterion
+      ->type_name("NAME");
+  cmd.add_flag("--summary", a->summary, "JSON: only the constants and the failure load factors");
+  return [a] { return analyse(*a); };
+}
+
+Run define_report(CLI::App& cmd) {
+  auto r = std::make_shared<ReportOptions>();
+  cmd.add_option("--laminate", r->laminate, "The session laminate data file")->required()->type_name("F.lam");
+  cmd.add_option("--loading", r->loading, "The session loading data file")->required()->type_name("F.lod");
+  cmd.add_option("-o,--output", r->output, "Write the report to FILE instead of standard output")
+      ->type_name("FILE");
+  return [r] { return report(*r); };
+}
+
+Run define_materials(CLI::App& cmd) {
+  auto m = std::make_shared<MaterialsOptions>();
+  cmd.add_option("--units", m->units, "SI or US (default SI)")->check(CLI::IsMember({"SI", "US"}))->type_name("UNITS");
+  return [m] { return materials(*m, std::cout); };
+}
+
+Run define_convert(CLI::App& cmd) {
+  auto c = std::make_shared<ConvertOptions>();
+  auto files = std::make_shared<std::vector<std::string>>();
+  cmd.add_option("files", *files, "The laminate file, then loading files")->required()->type_name("F.lam [F.lod ...]");
+  cmd.add_option("-o,--output", c->output, "Write the case file to FILE instead of standard output")
+      ->type_name("FILE");
+  return [c, files] {
+    c->laminate = files->front();
+    c->loadings.assign(files->begin() + 1, files->end());
+    return convert(*c);
+  };
+}
+
+Run define_carpet(CLI::App& cmd) {
+  auto o = std::make_shared<CarpetOptions>();
+  cmd.add_option("material", o->material, "A library material, such as T300/5208")
+      ->required()
+      ->type_name("MATERIAL");
+  cmd.add_option("--property", o->property, "Ex, Ey, Gxy, nuxy or FPF (default Ex)")
+      ->check(CLI::IsMember({"Ex", "Ey", "Gxy", "nuxy", "FPF"}))
+      ->type_name("PROPERTY");
+  cmd.add_option("--plot", o->plot, "Draw the carpet plot into FILE.svg")->type_name("FILE.svg");
+  cmd.add_option("--criterion", o->criterion, "FPF's failure criterion (default tsai_wu)")
+      ->check(criterion_check())
+      ->type_name("NAME");
+  cmd.add_flag("--compression", o->compression, "FPF under uniaxial compression -Nx/h");
+  cmd.add_option("--units", o->units, "SI, N-mm or US (default SI)")
+      ->check(CLI::IsMember({"SI", "N-mm", "US"}))
+      ->type_name("UNITS");
+  return [o] { return carpet(*o); };
+}
+
+Run define_design(CLI::App& cmd) {
+  auto o = std::make_shared<DesignOptions>();
+  cmd.add_option("case", o->case_file, "The case file: materials, [laminate] material and ply_thickness, loads")
+      ->required()
+      ->type_name("CASE");
+  cmd.add_option("--plies", o->plies, "The ply counts to search, MIN..MAX (at most 64)")
+      ->required()
+      ->type_name("MIN..MAX");
+  cmd.add_option("--angles", o->angles, "The angle set, degrees (default 0,45,-45,90)")->type_name("LIST");
+  cmd.add_option("--top", o->top, "How many designs to list (default 10)")->type_name("N");
+  cmd.add_flag("!--no-symmetric", o->symmetric, "Allow unsymmetric sequences");
+  cmd.add_flag("!--no-balanced", o->balanced, "Allow unequal counts of +theta and -theta");
+  cmd.add_flag("!--no-contiguous", o->contiguous, "Allow more than 4 adjacent plies of one angle");
+  cmd.add_flag("!--no-ten-percent", o->ten_percent, "Allow a family of 0, +-45, 90 under 10 % of the plies");
+  cmd.add_flag("!--no-outer", o->outer, "Allow other than +45 or -45 as the outer plies");
+  cmd.add_option("--format", o->format, "text or json (default text)")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->type_name("FORMAT");
+  cmd.add_option("--threads", o->threads, "Threads to search on (default every core)")->type_name("N");
+  return [o] { return design_search(*o); };
+}
+
+// The one table of commands: dispatch, the help's list and the message for an
+// unknown command are built from it. define() adds the command's options to
+// its parser and gives the run to call once they are parsed.
+struct Command {
+  const char* name;
+  const char* alias;  // another spelling, or empty
+  const char* help;
+  Run (*define)(CLI::App& command);
+};
+
+const Command kCommands[] = {
+    {"analyse", "analyze",
+     "Analyse case files (TOML or JSON), the session's files, or JSON Lines from standard input",
+     define_analyse},
+    {"report", "", "The session's report file for one load case, byte for byte", define_report},
+    {"materials", "", "The material library: names, properties, strengths", define_materials},
+    {"convert", "", "A session's laminate and loading files as a TOML case file", define_convert},
+    {"carpet", "", "Carpet plots of [0/±45/90] laminates: constants, first-ply failure",
+     define_carpet},
+    {"design", "", "Exhaustive stacking-sequence search for a case's loads",
+     define_design},
+};
+
+bool is_command(const std::string& word) {
+  for (const Command& c : kCommands)
+    if (word == c.name || word == c.alias) return true;
+  return false;
+}
+
+std::string unknown_command(const std::string& word) {
+  std::string names;
+  std::vector<std::string> all;
+  for (const Command& c : kCommands) {
+    names += (names.empty() ? "" : ", ") + std::string(c.name);
+    all.emplace_back(c.name);
   }
-  return "";
+  return "torvisk: unknown command '" + word + "'; the commands are " + names + did_you_mean(word, all);
 }
 
 }  // namespace
 
 int run(int argc, const char* const* argv) {
   // CLI11 would take an unknown word for a stray argument; name it instead.
-  if (argc > 1 && argv[1][0] != '-') {
-    const std::string command = argv[1];
-    if (command != "analyse" && command != "analyze" && command != "report" && command != "materials" &&
-        command != "convert" && command != "carpet" && command != "design") {
-      complain("torvisk: unknown command '" + command +
-               "'; the commands are analyse, report, materials, convert, carpet, design");
-      complain("Run 'torvisk --help' for more.");
-      return kUsage;
-    }
+  if (argc > 1 && argv[1][0] != '-' && !is_command(argv[1])) {
+    complain(unknown_command(argv[1]));
+    complain("Run 'torvisk --help' for more.");
+    return kUsage;
   }
   // A misspelt --no-RULE names the rules rather than leaving CLI11 to call it
   // an unexpected argument.
@@ -60,106 +194,12 @@ int run(int argc, const char* const* argv) {
   app.require_subcommand(1);
   app.fallthrough(false);
 
-  AnalyseOptions a;
-  CLI::App* analyse_cmd = app.add_subcommand(
-      "analyse", "Analyse case files (TOML or JSON), the session's files, or JSON Lines from standard input");
-  analyse_cmd->alias("analyze");
-  analyse_cmd->add_option("cases", a.cases, "Case files (.toml, .json); '-' reads one JSON case per line")
-      ->type_name("CASE");
-  CLI::Option* laminate = analyse_cmd->add_option("--laminate", a.laminate, "A session laminate data file")
-      ->type_name("F.lam");
-  // One file each time it is given, so a case file after it is not taken for
-  // a loading file.
-  analyse_cmd->add_option("--loading", a.loadings, "A session loading data file (one load case each)")
-      ->allow_extra_args(false)
-      ->needs(laminate)
-      ->type_name("F.lod");
-  analyse_cmd->add_option("--strengths", a.strengths,
-                          "Strengths of the session's materials: [materials.N] tables")
-      ->needs(laminate)
-      ->type_name("S.toml");
-  analyse_cmd->add_option("--format", a.format, "text, json or csv (default text)")
-      ->check(CLI::IsMember({"text", "json", "csv"}))
-      ->type_name("FORMAT");
-  analyse_cmd->add_option("-o,--output", a.output, "Write the results to FILE instead of standard output")
-      ->type_name("FILE");
-  CLI::Option* plot = analyse_cmd->add_option("--plot", a.plot, "Draw the through-thickness stresses into FILE.svg")
-      ->type_name("FILE.svg");
-  analyse_cmd->add_option("--faces", a.faces, "Ply faces to report: top,middle,bottom (default top,bottom)")
-      ->check(CLI::Validator(check_faces, ""))
-      ->type_name("FACES");
-  analyse_cmd->add_option("--axes", a.axes, "12, xy or both (default both)")
-      ->check(CLI::IsMember({"12", "xy", "both"}))
-      ->type_name("AXES");
-  analyse_cmd->add_flag("--last-ply", a.last_ply, "Last-ply failure by total ply discount");
-  analyse_cmd->add_option("--criterion", a.criterion,
-                          "The failure criterion of the plot's second panel (default tsai_wu)")
-      ->check(CLI::IsMember({"max_stress", "max_strain", "tsai_hill", "tsai_wu", "hashin"}))
-      ->needs(plot)  // it chooses nothing else: the results give every criterion
-      ->type_name("NAME");
-  analyse_cmd->add_flag("--summary", a.summary, "JSON: only the constants and the failure load factors");
-
-  ReportOptions r;
-  CLI::App* report_cmd = app.add_subcommand(
-      "report", "The session's report file for one load case, byte for byte");
-  report_cmd->add_option("--laminate", r.laminate, "The session laminate data file")->required()->type_name("F.lam");
-  report_cmd->add_option("--loading", r.loading, "The session loading data file")->required()->type_name("F.lod");
-  report_cmd->add_option("-o,--output", r.output, "Write the report to FILE instead of standard output")
-      ->type_name("FILE");
-
-  MaterialsOptions m;
-  CLI::App* materials_cmd = app.add_subcommand("materials", "The material library: names, properties, strengths");
-  materials_cmd->add_option("--units", m.units, "SI or US (default SI)")->check(CLI::IsMember({"SI", "US"}))->type_name("UNITS");
-
-  ConvertOptions c;
-  std::vector<std::string> files;
-  CLI::App* convert_cmd = app.add_subcommand("convert", "A session's laminate and loading files as a TOML case file");
-  convert_cmd->add_option("files", files, "The laminate file, then loading files")->required()->type_name("F.lam [F.lod ...]");
-  convert_cmd->add_option("-o,--output", c.output, "Write the case file to FILE instead of standard output")
-      ->type_name("FILE");
-
-  CarpetOptions carpet_options;
-  CLI::App* carpet_cmd = app.add_subcommand(
-      "carpet", "Carpet plots: in-plane constants or first-ply failure of [0/±45/90] families");
-  carpet_cmd->add_option("material", carpet_options.material, "A library material, such as T300/5208")
-      ->required()
-      ->type_name("MATERIAL");
-  carpet_cmd->add_option("--property", carpet_options.property, "Ex, Ey, Gxy, nuxy or FPF (default Ex)")
-      ->check(CLI::IsMember({"Ex", "Ey", "Gxy", "nuxy", "FPF"}))
-      ->type_name("PROPERTY");
-  carpet_cmd->add_option("--plot", carpet_options.plot, "Draw the carpet plot into FILE.svg")
-      ->type_name("FILE.svg");
-  carpet_cmd->add_option("--criterion", carpet_options.criterion, "FPF's failure criterion (default tsai_wu)")
-      ->check(CLI::IsMember({"max_stress", "max_strain", "tsai_hill", "tsai_wu", "hashin"}))
-      ->type_name("NAME");
-  carpet_cmd->add_flag("--compression", carpet_options.compression, "FPF under uniaxial compression -Nx/h");
-  carpet_cmd->add_option("--units", carpet_options.units, "SI, N-mm or US (default SI)")
-      ->check(CLI::IsMember({"SI", "N-mm", "US"}))
-      ->type_name("UNITS");
-
-  DesignOptions design_options;
-  CLI::App* design_cmd = app.add_subcommand(
-      "design", "Exhaustive stacking-sequence search: the fewest plies that meet a case's loads");
-  design_cmd->add_option("case", design_options.case_file, "The case file: materials, [laminate] material and "
-                                                           "ply_thickness, the load cases")
-      ->required()
-      ->type_name("CASE");
-  design_cmd->add_option("--plies", design_options.plies, "The ply counts to search, MIN..MAX")
-      ->required()
-      ->type_name("MIN..MAX");
-  design_cmd->add_option("--angles", design_options.angles, "The angle set (default 0,45,-45,90)")
-      ->type_name("LIST");
-  design_cmd->add_option("--top", design_options.top, "How many designs to list (default 10)")->type_name("N");
-  design_cmd->add_flag("!--no-symmetric", design_options.symmetric, "Allow unsymmetric sequences");
-  design_cmd->add_flag("!--no-balanced", design_options.balanced, "Allow unequal counts of +theta and -theta");
-  design_cmd->add_flag("!--no-contiguous", design_options.contiguous, "Allow more than 4 adjacent plies of one angle");
-  design_cmd->add_flag("!--no-ten-percent", design_options.ten_percent, "Allow a family under 10 % of the plies");
-  design_cmd->add_flag("!--no-outer", design_options.outer, "Allow other than +-45 as the outer plies");
-  design_cmd->add_option("--format", design_options.format, "text or json (default text)")
-      ->check(CLI::IsMember({"text", "json"}))
-      ->type_name("FORMAT");
-  design_cmd->add_option("--threads", design_options.threads, "Threads to search on (default every core)")
-      ->type_name("N");
+  std::vector<std::pair<CLI::App*, Run>> runs;
+  for (const Command& c : kCommands) {
+    CLI::App* sub = app.add_subcommand(c.name, c.help);
+    if (*c.alias) sub->alias(c.alias);
+    runs.emplace_back(sub, c.define(*sub));
+  }
 
   try {
     app.parse(argc, argv);
@@ -175,16 +215,8 @@ int run(int argc, const char* const* argv) {
     return kUsage;
   }
 
-  if (analyse_cmd->parsed()) return analyse(a);
-  if (report_cmd->parsed()) return report(r);
-  if (materials_cmd->parsed()) return materials(m, std::cout);
-  if (carpet_cmd->parsed()) return carpet(carpet_options);
-  if (design_cmd->parsed()) return design_search(design_options);
-  if (convert_cmd->parsed()) {
-    c.laminate = files.front();
-    c.loadings.assign(files.begin() + 1, files.end());
-    return convert(c);
-  }
+  for (const auto& [sub, command] : runs)
+    if (sub->parsed()) return command();
   return kUsage;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "mechanics/mechanics.h"
+
 namespace torvisk::cli {
 
 /// Exit statuses.
@@ -25,10 +27,10 @@ struct AnalyseOptions {
   std::string format;                 // text | json | csv; empty: text, or JSON with --summary
   std::string output;                 // empty: standard output
   std::string plot;                   // an SVG file to draw into
-  std::string faces = "top,bottom";
+  std::string faces = "top,bottom";  // checked by faces_check()
   std::string axes = "both";          // 12 | xy | both
   bool last_ply = false;
-  std::string criterion = "tsai_wu";  // the plot's failure panel
+  mech::Criterion criterion = mech::Criterion::tsai_wu;  // the plot's failure panel
   bool summary = false;
 };
 int analyse(const AnalyseOptions& options);

@@ -101,11 +101,5 @@ else()
 endif()
 include(CPack)
 
-# The package test: build the .deb, unpack it into a scratch root and run an
-# example there, only where the Debian tools are at hand.
-find_program(TORVISK_DPKG_DEB dpkg-deb)
-if(TORVISK_DPKG_DEB AND (BUILD_TESTING OR NOT DEFINED BUILD_TESTING))
-  add_test(NAME package.deb
-    COMMAND ${TORVISK_TOP}/tests/package/run.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
-  set_tests_properties(package.deb PROPERTIES TIMEOUT 300 RUN_SERIAL ON)
-endif()
+# The package test is registered with the other end-to-end suites, in
+# tests/CMakeLists.txt.

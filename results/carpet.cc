@@ -122,7 +122,7 @@ void write_carpet_svg(std::ostream& out, const CarpetDocument& doc) {
 
   const bool fpf = doc.options.property == design::CarpetProperty::FPF;
   std::string title = doc.material + ": " + property_title(doc.options.property, doc.options.compression);
-  if (fpf) title += std::string(" (") + criterion_title(doc.options.criterion) + ")";
+  if (fpf) title += std::string(" (") + mech::title(doc.options.criterion) + ")";
   const std::string y_title = std::string(design::name(doc.options.property)) +
                               (scale.unit.empty() ? "" : " (" + scale.unit + ")");
 

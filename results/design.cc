@@ -29,7 +29,7 @@ std::string critical_text(const design::Critical& c, const std::vector<std::stri
                           bool in_table) {
   if (!c.MS) return "no criterion fails a ply";
   return (in_table ? "\"" : "load case \"") + loads.at(static_cast<std::size_t>(c.load_case)) + "\", " +
-         criterion_title(c.criterion) + ", ply " + std::to_string(c.at.ply) + " " +
+         mech::title(c.criterion) + ", ply " + std::to_string(c.at.ply) + " " +
          mech::name(c.at.face) + ", " + mech::name(c.mode);
 }
 

@@ -36,17 +36,6 @@ std::string scientific(double value) {
   return buffer;
 }
 
-const char* criterion_title(mech::Criterion criterion) {
-  switch (criterion) {
-    case mech::Criterion::max_stress: return "max stress";
-    case mech::Criterion::max_strain: return "max strain";
-    case mech::Criterion::tsai_hill: return "Tsai-Hill";
-    case mech::Criterion::tsai_wu: return "Tsai-Wu";
-    case mech::Criterion::hashin: return "Hashin";
-  }
-  return "?";
-}
-
 const char* mode_code(mech::Mode mode) {
   switch (mode) {
     case mech::Mode::fibre_tension: return "FT";
@@ -56,17 +45,6 @@ const char* mode_code(mech::Mode mode) {
     case mech::Mode::shear: return "S";
   }
   return "?";
-}
-
-bool is_symmetric(const mech::Laminate& laminate) {
-  const auto& plies = laminate.plies;
-  for (size_t k = 0, m = plies.size(); k < m / 2; ++k) {
-    const mech::Ply& a = plies[k];
-    const mech::Ply& b = plies[m - 1 - k];
-    if (a.core != b.core || a.thickness != b.thickness) return false;
-    if (!a.core && (a.angle != b.angle || a.material != b.material)) return false;
-  }
-  return true;
 }
 
 int display_width(std::string_view text) {

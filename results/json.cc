@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "mechanics/laminate.h"
 #include "results/format.h"
 #include "results/number.h"
 #include "results/results.h"
@@ -364,7 +365,7 @@ void laminate_object(JsonText& j, const mech::Laminate& laminate, const mech::Re
   for (const mech::Ply& p : laminate.plies) thickness += p.thickness;
   j.begin_object();
   j.key("thickness").number(response ? response->thickness : thickness);
-  j.key("symmetric").boolean(is_symmetric(laminate));
+  j.key("symmetric").boolean(mech::is_symmetric(laminate));
   j.key("plies").begin_array();
   for (size_t k = 0; k < laminate.plies.size(); ++k) {
     const mech::Ply& p = laminate.plies[k];

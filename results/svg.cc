@@ -350,7 +350,7 @@ class Plot {
           high = std::max(high, (*f.failure)[criterion].FI);
         }
     body_ << "<g class=\"panel\" id=\"" << id << "-fi\">\n";
-    frame(r, x0, zs, std::string("FI, ") + criterion_title(options_.plot_criterion));
+    frame(r, x0, zs, std::string("FI, ") + mech::title(options_.plot_criterion));
     // A little past the largest index, so the line at 1 never hides in the frame.
     const Scale xs = x_axis(x0, low, high * 1.05, zs);
     body_ << "<line class=\"fi-one\" x1=\"" << px(xs(1)) << "\" y1=\"" << px(zs.p0) << "\" x2=\""

@@ -30,18 +30,8 @@ input=/dev/null
 (cd "$work" && exec "$program" "${args[@]}" <"$input" >"$scratch/stdout" 2>"$scratch/stderr")
 status=$?
 
-failed=0
-show() {  # show EXPECTED ACTUAL LABEL
-  echo "--- $3 differs (expected, then actual)"
-  diff "$1" "$2" | head -40
-  failed=1
-}
-expected_status=0
-[ -f "$case_dir/status" ] && expected_status=$(cat "$case_dir/status")
-if [ "$status" != "$expected_status" ]; then
-  echo "--- exit status $status, expected $expected_status"
-  failed=1
-fi
+. "$(dirname "$0")/../compare.sh"
+same_status "$status" "$case_dir"
 if [ -f "$case_dir/stdout.jq" ] || [ -f "$case_dir/stdout.raw.jq" ]; then
   if [ -f "$case_dir/stdout.jq" ]; then
     verdict=$(jq -s -f "$case_dir/stdout.jq" "$scratch/stdout" 2>&1)
@@ -53,23 +43,10 @@ if [ -f "$case_dir/stdout.jq" ] || [ -f "$case_dir/stdout.raw.jq" ]; then
     failed=1
   fi
 else
-  expected_stdout=/dev/null
-  [ -f "$case_dir/stdout" ] && expected_stdout=$case_dir/stdout
-  cmp -s "$expected_stdout" "$scratch/stdout" || show "$expected_stdout" "$scratch/stdout" stdout
+  same_bytes "$case_dir/stdout" "$scratch/stdout" stdout show_lines
 fi
-expected_stderr=/dev/null
-[ -f "$case_dir/stderr" ] && expected_stderr=$case_dir/stderr
-cmp -s "$expected_stderr" "$scratch/stderr" || show "$expected_stderr" "$scratch/stderr" stderr
-if [ -d "$case_dir/expect" ]; then
-  while IFS= read -r -d '' f; do
-    rel=${f#"$case_dir/expect/"}
-    if [ ! -f "$work/$rel" ]; then
-      echo "--- expected file $rel was not written"; failed=1
-    else
-      cmp -s "$f" "$work/$rel" || show "$f" "$work/$rel" "file $rel"
-    fi
-  done < <(find "$case_dir/expect" -type f -print0)
-fi
+same_bytes "$case_dir/stderr" "$scratch/stderr" stderr show_lines
+same_files "$case_dir" "$work" show_lines
 if [ $failed -ne 0 ]; then
   echo "=== command: torvisk ${args[*]}"
   echo "=== actual stdout:"; head -60 "$scratch/stdout"
