@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cases/material_files.h"
 #include "cli/commands.h"
 #include "cli/names.h"
 
@@ -73,7 +74,14 @@ Run define_report(CLI::App& cmd) {
 
 Run define_materials(CLI::App& cmd) {
   auto m = std::make_shared<MaterialsOptions>();
-  cmd.add_option("--units", m->units, "SI or US (default SI)")->check(CLI::IsMember({"SI", "US"}))->type_name("UNITS");
+  cmd.add_option("name", m->name, "One material, in full")->type_name("NAME");
+  cmd.add_flag("--all", m->all, "Also the materials an earlier folder shadows");
+  cmd.add_option("--units", m->units, "SI, N-mm or US: convert the values (default: each file's own)")
+      ->check(CLI::IsMember({"SI", "N-mm", "US"}))
+      ->type_name("UNITS");
+  cmd.add_option("--format", m->format, "text, json or csv (default text)")
+      ->check(CLI::IsMember({"text", "json", "csv"}))
+      ->type_name("FORMAT");
   return [m] { return materials(*m, std::cout); };
 }
 
@@ -146,7 +154,7 @@ const Command kCommands[] = {
      "Analyse case files (TOML or JSON), the session's files, or JSON Lines from standard input",
      define_analyse},
     {"report", "", "The session's report file for one load case, byte for byte", define_report},
-    {"materials", "", "The material library: names, properties, strengths", define_materials},
+    {"materials", "", "The material files found: every material, its file and units", define_materials},
     {"convert", "", "A session's laminate and loading files as a TOML case file", define_convert},
     {"carpet", "", "Carpet plots of [0/±45/90] laminates: constants, first-ply failure",
      define_carpet},
@@ -215,6 +223,8 @@ int run(int argc, const char* const* argv) {
     return kUsage;
   }
 
+  // An unreadable folder on the material search path is skipped, and said.
+  cases::MaterialLibrary::standard().on_warning([](const std::string& warning) { complain("torvisk: " + warning); });
   for (const auto& [sub, command] : runs)
     if (sub->parsed()) return command();
   return kUsage;

@@ -42,7 +42,10 @@ struct ReportOptions {
 int report(const ReportOptions& options);
 
 struct MaterialsOptions {
-  std::string units = "SI";  // SI | US
+  std::string name;    // one material in full; empty: the list
+  bool all = false;    // the list includes materials shadowed by an earlier folder
+  std::string units;   // SI | N-mm | US; empty: each file's own
+  std::string format = "text";  // text | json | csv
 };
 int materials(const MaterialsOptions& options, std::ostream& out);
 

@@ -48,7 +48,7 @@ TEST(Commands, LibraryThatCannotBeWrittenSaysSo) {
   out.setstate(std::ios::badbit);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(materials({}, out), kFailed);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "torvisk: cannot write the library\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "torvisk: cannot write the material list\n");
 }
 
 TEST(Commands, ReportToAFullStandardOutputSaysSo) {

@@ -454,7 +454,10 @@ FaceFailure evaluate(const FaceLoad& load, const Strengths& s) {
 }
 
 Strengths resolved_strengths(const Material& m) {
-  Strengths s = m.strengths.value_or(Strengths{});
+  return resolved_strengths(m, m.strengths.value_or(Strengths{}));
+}
+
+Strengths resolved_strengths(const Material& m, Strengths s) {
   if (s.e1t == 0) s.e1t = s.Xt / m.E1;
   if (s.e1c == 0) s.e1c = s.Xc / m.E1;
   if (s.e2t == 0) s.e2t = s.Yt / m.E2;

@@ -70,8 +70,12 @@ FaceFailure evaluate(const FaceLoad& load, const CriterionForms& forms);
 CriterionResult load_factor(Criterion c, const FaceLoad& load, const CriterionForms& forms);
 
 /// The material's strengths with unset (zero) ultimate strains taken as
-/// strength / modulus and an unset ST as Yc / 2.
+/// strength / modulus and an unset ST as Yc / 2: the one place these
+/// defaults are made (the case readers call it too, so outputs show them).
 Strengths resolved_strengths(const Material& m);
+
+/// The same for strengths `s` of a ply with the moduli of `m`.
+Strengths resolved_strengths(const Material& m, Strengths s);
 
 /// First-ply failure of every criterion, indexed by Criterion, in one sweep of
 /// the faces: the smallest LF over the top and bottom faces of every ply that

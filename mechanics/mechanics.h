@@ -24,12 +24,13 @@ using Vec3 = Eigen::Vector3d;
 using Mat3 = Eigen::Matrix3d;
 
 /// The case's consistent unit system; the mechanics itself converts nothing.
-/// SI: Pa, m, degC, N/m, N*m/m; US: psi, in, degF, lbf/in, lbf*in/in.
-enum class UnitSystem { SI, US };
+/// SI: Pa, m, degC, N/m, N*m/m, kg/m^3; N-mm: MPa, mm, degC, N/mm, N*mm/mm,
+/// t/mm^3; US: psi, in, degF, lbf/in, lbf*in/in, lb/in^3.
+enum class UnitSystem { SI, N_mm, US };
 
-/// Strengths of a ply material, positive magnitudes. Ultimate strains and ST
-/// are resolved by whoever builds the Material (strength / modulus and Yc / 2
-/// unless given), so every field here is set.
+/// Strengths of a ply material, positive magnitudes. An ultimate strain or ST
+/// left at 0 means the default, strength / modulus and Yc / 2, which
+/// resolved_strengths (failure.h) alone fills in.
 struct Strengths {
   double Xt = 0, Xc = 0, Yt = 0, Yc = 0, S = 0;  // along, across the fibres; in-plane shear
   double ST = 0;                                  // transverse shear strength (Hashin)
@@ -44,6 +45,8 @@ struct Material {
   double alpha1 = 0, alpha2 = 0;  // thermal expansion, per degree
   double beta1 = 0, beta2 = 0;    // swelling, strain per unit moisture weight fraction
   std::optional<Strengths> strengths;
+  std::optional<double> density;  // mass per volume, when known
+  std::string source;             // where the values come from (free text; may be empty)
 };
 
 struct Ply {

@@ -8,9 +8,15 @@
 namespace torvisk::results {
 
 const UnitNames& unit_names(mech::UnitSystem units) {
-  static const UnitNames si{"Pa", "m", "degC", "N/m", "N*m/m", "1/m"};
-  static const UnitNames us{"psi", "in", "degF", "lbf/in", "lbf*in/in", "1/in"};
-  return units == mech::UnitSystem::SI ? si : us;
+  static const UnitNames si{"SI", "Pa", "m", "degC", "N/m", "N*m/m", "1/m"};
+  static const UnitNames n_mm{"N-mm", "MPa", "mm", "degC", "N/mm", "N*mm/mm", "1/mm"};
+  static const UnitNames us{"US", "psi", "in", "degF", "lbf/in", "lbf*in/in", "1/in"};
+  switch (units) {
+    case mech::UnitSystem::N_mm: return n_mm;
+    case mech::UnitSystem::US: return us;
+    case mech::UnitSystem::SI: break;
+  }
+  return si;
 }
 
 std::string shortest(double value) {

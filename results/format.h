@@ -10,6 +10,7 @@ namespace torvisk::results {
 
 /// The names of the case's units as every output writes them.
 struct UnitNames {
+  const char* system;     // "SI", "N-mm", "US"
   const char* stress;
   const char* length;
   const char* temperature;
@@ -18,7 +19,7 @@ struct UnitNames {
   const char* curvature;  // per unit length
 };
 
-/// The unit names of a unit system (SI: Pa, m, degC, N/m, N*m/m, 1/m).
+/// The unit names of a unit system (SI: Pa, m, degC, N/m, N*m/m, 1/m; N-mm: MPa, mm, ...).
 const UnitNames& unit_names(mech::UnitSystem units);
 
 /// The shortest text that reads back as the same double ("none" is the caller's business).

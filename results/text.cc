@@ -312,7 +312,7 @@ void write_no_failure(std::ostream& out, const mech::Laminate& laminate) {
 void write_text(std::ostream& out, const Document& doc, const WriteOptions& options) {
   const UnitNames& u = unit_names(doc.units);
   if (!doc.title.empty()) write_wrapped(out, "", words(doc.title), "");
-  out << "units: " << (doc.units == mech::UnitSystem::SI ? "SI" : "US") << " (stress "
+  out << "units: " << u.system << " (stress "
       << u.stress << ", length " << u.length << ", temperature " << u.temperature << ", load "
       << u.load << ", moment " << u.moment << ")\n\n";
   write_materials(out, *doc.laminate);

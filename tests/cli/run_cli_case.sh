@@ -6,6 +6,9 @@
 # CASE_DIR holds:
 #   args       the arguments, one a line (the program's name not included)
 #   stdin      fed to standard input (absent: empty)
+#   env        NAME=VALUE lines set for the run; @WORK@ stands for the working
+#              directory (the run otherwise has no TORVISK_MATERIALS nor
+#              XDG_DATA_HOME, and HOME is an empty scratch folder)
 #   setup/     files copied into the empty working directory before the run
 #   stdout     the exact expected standard output, or
 #   stdout.jq  a jq program run on the standard output (slurped: an array of
@@ -14,6 +17,9 @@
 #   stderr     the exact expected standard error (absent: must be empty)
 #   status     the expected exit status (absent: 0)
 #   expect/    files that must exist afterwards with exactly these bytes
+# In standard output and error the scratch folder (holding the working
+# directory "work" and HOME "home") reads SCRATCH and the program's build
+# folder BUILD, so paths the program prints compare alike.
 set -u
 program=$1 case_dir=$(cd "$2" && pwd)
 
@@ -27,8 +33,20 @@ while IFS= read -r line || [ -n "$line" ]; do args+=("$line"); done <"$case_dir/
 input=/dev/null
 [ -f "$case_dir/stdin" ] && input=$case_dir/stdin
 
-(cd "$work" && exec "$program" "${args[@]}" <"$input" >"$scratch/stdout" 2>"$scratch/stderr")
+mkdir "$scratch/home"
+environment=(-u TORVISK_MATERIALS -u XDG_DATA_HOME HOME="$scratch/home")
+if [ -f "$case_dir/env" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    [ -n "$line" ] && environment+=("${line//@WORK@/$work}")
+  done <"$case_dir/env"
+fi
+
+(cd "$work" && exec env "${environment[@]}" "$program" "${args[@]}" <"$input" >"$scratch/stdout.raw" 2>"$scratch/stderr.raw")
 status=$?
+build=$(cd "$(dirname "$program")" && pwd)
+for stream in stdout stderr; do
+  sed -e "s|$scratch|SCRATCH|g" -e "s|$build|BUILD|g" "$scratch/$stream.raw" >"$scratch/$stream"
+done
 
 . "$(dirname "$0")/../compare.sh"
 same_status "$status" "$case_dir"
