@@ -9,7 +9,8 @@
 // evaluated ply by ply, as mech::analyse would, and that is shown too.
 #include <benchmark/benchmark.h>
 
-#include "cases/library.h"
+#include "cases/case_reader.h"
+#include "cases/material_files.h"
 #include "design/evaluation.h"
 #include "design/search.h"
 
@@ -18,7 +19,10 @@ namespace {
 
 Problem sixteen_ply_problem(bool with_moment) {
   Problem p;
-  p.material = cases::library_material(*cases::find_in_library("T300/5208", mech::UnitSystem::SI), "cf");
+  const cases::LibraryMaterial entry =
+      *cases::MaterialLibrary::standard().find("T300/5208", mech::UnitSystem::SI);
+  p.material = entry.material;
+  p.material.strengths = cases::resolve(entry.strengths, p.material);
   p.ply_thickness = 0.125e-3;
   p.angles = {0, 45, -45, 90};
   mech::LoadCase bending, torsion;

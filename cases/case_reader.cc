@@ -538,7 +538,8 @@ Case read_case_file(const std::string& path) {
 Case read_design_case_file(const std::string& path) {
   const std::string text = read_text_file(path);
   const Reader r(path, true);
-  return read_case(r, ends_with(path, ".json") ? parse_json(text, path) : parse_toml(text, path));
+  return read_case(r, ends_with(path, ".json") ? parse_json(text, path) : parse_toml(text, path),
+                   MaterialLibrary::standard());
 }
 
 StrengthsFile read_strengths_file(const std::string& path) {

@@ -3,11 +3,13 @@
 #include <fstream>
 #include <iostream>
 
-#include "cases/library.h"
+#include "cases/material_files.h"
+#include "cases/units.h"
 #include "cli/commands.h"
 #include "cli/names.h"
 #include "design/carpet.h"
 #include "results/design.h"
+#include "results/format.h"
 
 namespace torvisk::cli {
 
@@ -19,16 +21,6 @@ design::CarpetProperty property_named(const std::string& name) {
                                    design::CarpetProperty::FPF})
     if (name == design::name(p)) return p;
   return design::CarpetProperty::Ex;  // the parser admits only these names
-}
-
-// N-mm stresses are MPa: the SI entry's moduli and strengths over a million.
-mech::Material in_megapascals(mech::Material m) {
-  for (double* v : {&m.E1, &m.E2, &m.G12}) *v /= 1e6;
-  if (m.strengths)
-    for (double* v : {&m.strengths->Xt, &m.strengths->Xc, &m.strengths->Yt, &m.strengths->Yc,
-                      &m.strengths->S, &m.strengths->ST})
-      *v /= 1e6;
-  return m;
 }
 
 }  // namespace
@@ -43,22 +35,32 @@ int carpet(const CarpetOptions& o) {
     complain("torvisk carpet: --compression loads the families of --property FPF");
     return kUsage;
   }
-  const mech::UnitSystem units = o.units == "US" ? mech::UnitSystem::US : mech::UnitSystem::SI;
-  const cases::LibraryEntry* entry = cases::find_in_library(o.material, units);
-  if (!entry) {
-    complain("torvisk carpet: no library material '" + o.material + "'; the library has " +
-             cases::library_names());
-    return kUsage;
+  const mech::UnitSystem units = cases::unit_system_named(o.units).value_or(mech::UnitSystem::SI);
+  mech::Material material;
+  try {
+    cases::MaterialLibrary& library = cases::MaterialLibrary::standard();
+    const std::optional<cases::LibraryMaterial> entry = library.find(o.material, units);
+    if (!entry) {
+      complain("torvisk carpet: " + library.not_found(o.material));
+      return kUsage;
+    }
+    material = entry->material;
+    if (entry->strengths.complete()) material.strengths = cases::resolve(entry->strengths, material);
+  } catch (const cases::CaseError& e) {
+    complain(e.what());
+    return kBadInput;
   }
-  mech::Material material = cases::library_material(*entry, o.material);
-  if (o.units == "N-mm") material = in_megapascals(material);
+  if (fpf && !material.strengths) {
+    complain("torvisk carpet: material '" + o.material + "' has no strengths: FPF needs them");
+    return kBadInput;
+  }
 
   results::CarpetDocument doc;
   doc.material = o.material;
   doc.options.property = property_named(o.property);
   if (!o.criterion.empty()) doc.options.criterion = criterion_of(o.criterion);
   doc.options.compression = o.compression;
-  doc.stress_unit = o.units == "US" ? "psi" : o.units == "N-mm" ? "MPa" : "Pa";
+  doc.stress_unit = results::unit_names(units).stress;
   doc.points = design::carpet(material, doc.options);
 
   // Opened before anything is written, so a plot that cannot be written leaves no results.
