@@ -88,6 +88,11 @@ double Evaluator::least_factor(const mech::FaceLoad& load) const {
 }
 
 double Evaluator::margin(const std::vector<int>& stack) const {
+  Hint hint;
+  return margin(stack, nullptr, hint);
+}
+
+double Evaluator::margin(const std::vector<int>& stack, const Cutoff* cutoff, Hint& hint) const {
   const std::size_t n = stack.size();
   if (n == 0 || n >= faces_.size()) throw std::invalid_argument("a sequence of 1 to 64 plies");
   const std::vector<double>& z = faces_[n];
@@ -104,8 +109,18 @@ double Evaluator::margin(const std::vector<int>& stack) const {
   }
   const mech::Compliance c = mech::compliance(s, h);
 
+  // The margin is the smallest over every face of every load case, so the
+  // order they are looked at changes nothing but how soon a cutoff is seen:
+  // the hinted load case and face come first.
+  const std::size_t loads = problem_.loads.size();
+  if (hint.load >= loads || hint.face >= 2 * n) hint = {};
   double margin = kInfinity;
-  for (std::size_t l = 0; l < problem_.loads.size(); ++l) {
+  Hint at = hint;
+  auto past_cutoff = [&] {
+    return cutoff && (cutoff->strict ? margin < cutoff->value : margin <= cutoff->value);
+  };
+  for (std::size_t step = 0; step < loads; ++step) {
+    const std::size_t l = step == 0 ? hint.load : step <= hint.load ? step - 1 : step;
     const mech::LoadCase& load = problem_.loads[l];
     const std::vector<mech::PlySection>& sections = sections_[l];
     mech::Resultants env;
@@ -120,24 +135,36 @@ double Evaluator::margin(const std::vector<int>& stack) const {
     const mech::Midplane mechanical = mech::without_roundoff(mech::midplane(c, load.N, load.M), h);
     const mech::Midplane environmental = mech::without_roundoff(
         mech::midplane(c, env.N_thermal + env.N_moisture, env.M_thermal + env.M_moisture), h);
-    double least = kInfinity;
-    if (mechanical.curvature.isZero(0) && environmental.curvature.isZero(0)) {
-      // No curvature: every face of one angle carries the same state.
-      bool seen[kMaxAngles] = {};
-      for (std::size_t k = 0; k < n; ++k) {
-        if (seen[stack[k]]) continue;
+    // No curvature: every face of one angle carries the same state, and the
+    // top face of each angle's first ply stands for them all.
+    const bool flat = mechanical.curvature.isZero(0) && environmental.curvature.isZero(0);
+    bool seen[kMaxAngles] = {};
+    auto face = [&](std::size_t f) {
+      const std::size_t k = f / 2;
+      if (flat) {
+        if (seen[stack[k]]) return;
         seen[stack[k]] = true;
-        least = std::min(least, least_factor(mech::face_load(sections[stack[k]], z[k], mechanical,
-                                                             environmental)));
       }
-    } else {
-      for (std::size_t k = 0; k < n; ++k)
-        for (double face : {z[k], z[k + 1]})
-          least = std::min(least, least_factor(mech::face_load(sections[stack[k]], face, mechanical,
-                                                               environmental)));
+      const double lf = least_factor(
+          mech::face_load(sections[stack[k]], flat ? z[k] : z[k + f % 2], mechanical, environmental));
+      if (lf == kInfinity) return;
+      const double ms = lf / factors_[l] - 1.0;
+      if (ms < margin) margin = ms, at = {l, f};
+    };
+    const std::size_t first = step == 0 ? hint.face : 0;
+    bool done = false;
+    if (step == 0) {
+      face(first);
+      done = past_cutoff();
     }
-    if (least != kInfinity) margin = std::min(margin, least / factors_[l] - 1.0);
+    for (std::size_t f = 0; f < 2 * n && !done; ++f) {
+      if (step == 0 && f == first) continue;
+      face(f);
+      done = past_cutoff();
+    }
+    if (done) break;
   }
+  hint = at;
   return margin;
 }
 

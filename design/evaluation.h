@@ -60,6 +60,22 @@ class Evaluator {
   /// ply; +infinity when no load case has a margin. Throws mech::SingularLaminate.
   double margin(const std::vector<int>& stack) const;
 
+  /// When the search needs a sequence's margin only if it exceeds `value`
+  /// (or, `strict`, only if it reaches it): a margin at or below that says
+  /// nothing more.
+  struct Cutoff {
+    double value = 0;
+    bool strict = false;  // stop below the value, not at it
+  };
+  /// The face that set the last margin, looked at first next time: where a
+  /// sequence fails, its neighbour in the walk usually fails too.
+  struct Hint {
+    std::size_t load = 0, face = 0;  // face 2k the top of ply k + 1, 2k + 1 its bottom
+  };
+  /// The margin as above; with a cutoff, once some face shows the margin is
+  /// past it, that face's margin (the true one is no larger) without the rest.
+  double margin(const std::vector<int>& stack, const Cutoff* cutoff, Hint& hint) const;
+
   /// True when every load case has M = 0, so that a symmetric sequence's
   /// margin follows from its counts of each angle.
   bool in_plane() const { return in_plane_; }

@@ -219,7 +219,18 @@ class Walker {
   }
 
   double margin() {
-    if (!setup_.by_counts) return setup_.evaluator->margin(sequence());
+    if (!setup_.by_counts) {
+      // Only a margin that could change the best or enter the list matters
+      // (see leaf()): past that, the first face that shows it is enough.
+      Evaluator::Cutoff cutoff;
+      const bool full = static_cast<int>(list_.size()) == wanted_;
+      if (full) {
+        cutoff = {list_.back().margin, false};
+      } else if (best) {
+        cutoff = best->margin >= 0 ? Evaluator::Cutoff{0, true} : Evaluator::Cutoff{best->margin, false};
+      }
+      return setup_.evaluator->margin(sequence(), full || best ? &cutoff : nullptr, hint_);
+    }
     const auto known = memo_.find(key_);
     if (known != memo_.end()) return known->second;
     const double m = setup_.evaluator->margin_of_counts(counts_);
@@ -257,6 +268,7 @@ class Walker {
   std::vector<std::vector<int>>* collect_ = nullptr;
   long long unreported_ = 0;
   std::unordered_map<uint64_t, double> memo_;
+  Evaluator::Hint hint_;
 };
 
 void check(const Problem& problem, const SearchOptions& o) {
