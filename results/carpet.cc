@@ -187,8 +187,13 @@ void write_carpet_svg(std::ostream& out, const CarpetDocument& doc) {
           << "\" r=\"2.2\" fill=\"#1f4e9c\"/>\n";
     const design::CarpetPoint* end = *std::max_element(
         line.begin(), line.end(), [](const auto* a, const auto* b) { return a->f45 < b->f45; });
-    out << "<text class=\"label\" x=\"" << px(x_of(end->f45) + 6) << "\" y=\"" << px(y_of(*end->value) + 4)
-        << "\" fill=\"#1f4e9c\">f0 = " << f0 << " %</text>\n";
+    // A white ground under the label keeps it legible where a steep line crosses.
+    const std::string label = "f0 = " + std::to_string(f0) + " %";
+    const double x = x_of(end->f45) + 6, y = y_of(*end->value) + 4;
+    out << "<rect class=\"ground\" x=\"" << px(x - 2) << "\" y=\"" << px(y - 11) << "\" width=\""
+        << px(label.size() * 6.8 + 4) << "\" height=\"14\" fill=\"white\" fill-opacity=\"0.85\"/>\n";
+    out << "<text class=\"label\" x=\"" << px(x) << "\" y=\"" << px(y) << "\" fill=\"#1f4e9c\">" << label
+        << "</text>\n";
   }
   out << "</svg>\n";
 }
