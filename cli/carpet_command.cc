@@ -1,12 +1,11 @@
 // carpet: a library material's [0/±45/90] families in steps of 10 %, their
 // in-plane constants or first-ply failure stress, as CSV and as the plot.
-#include <fstream>
-#include <iostream>
 
 #include "cases/material_files.h"
 #include "cases/units.h"
 #include "cli/commands.h"
 #include "cli/names.h"
+#include "cli/output.h"
 #include "design/carpet.h"
 #include "results/design.h"
 #include "results/format.h"
@@ -63,28 +62,16 @@ int carpet(const CarpetOptions& o) {
   doc.stress_unit = results::unit_names(units).stress;
   doc.points = design::carpet(material, doc.options);
 
-  // Opened before anything is written, so a plot that cannot be written leaves no results.
-  std::ofstream svg;
-  if (!o.plot.empty()) {
-    svg.open(o.plot, std::ios::binary);
-    if (!svg) {
-      complain("torvisk: cannot write " + o.plot);
-      return kFailed;
-    }
-  }
-  results::write_carpet_csv(std::cout, doc);
-  std::cout.flush();
-  if (!std::cout) {
-    complain("torvisk: cannot write the results");
-    return kFailed;
-  }
-  if (!o.plot.empty()) {
-    results::write_carpet_svg(svg, doc);
-    if (!svg.flush()) {
-      complain("torvisk: cannot write " + o.plot);
-      return kFailed;
-    }
-  }
+  // Both opened before anything is written, and each put in place only when
+  // whole, so a plot that cannot be written leaves no results behind.
+  Output output("", "the results");
+  Output svg(o.plot, "the plot");
+  if (!output.open()) return kFailed;
+  if (!o.plot.empty() && !svg.open()) return kFailed;
+  results::write_carpet_csv(output.stream(), doc);
+  if (!o.plot.empty()) results::write_carpet_svg(svg.stream(), doc);
+  if (!output.finish()) return kFailed;
+  if (!o.plot.empty() && !svg.finish()) return kFailed;
   return kOk;
 }
 

@@ -13,6 +13,7 @@
 
 #include "cases/case_reader.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "design/search.h"
 #include "results/design.h"
 #include "results/format.h"
@@ -247,13 +248,11 @@ int design_search(const DesignOptions& o) {
     return kBadInput;
   }
 
-  if (o.format == "json") results::write_design_json(std::cout, doc);
-  else results::write_design_text(std::cout, doc);
-  std::cout.flush();
-  if (!std::cout) {
-    complain("torvisk: cannot write the results");
-    return kFailed;
-  }
+  Output output("", "the results");
+  if (!output.open()) return kFailed;
+  if (o.format == "json") results::write_design_json(output.stream(), doc);
+  else results::write_design_text(output.stream(), doc);
+  if (!output.finish()) return kFailed;
   return kOk;
 }
 

@@ -214,12 +214,7 @@ int materials(const MaterialsOptions& o, std::ostream& out) {
     complain(e.what());
     return kBadInput;
   }
-  out.flush();
-  if (!out) {
-    complain("torvisk: cannot write the material list");
-    return kFailed;
-  }
-  return kOk;
+  return kOk;  // the caller's output says whether it could be written
 }
 
 }  // namespace torvisk::cli
