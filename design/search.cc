@@ -73,7 +73,6 @@ Plan plan(int n, bool symmetric) {
 
 // What every walk of one search shares.
 struct Setup {
-  const Problem* problem;
   const Evaluator* evaluator;
   Rules rules;
   std::vector<bool> usable;
@@ -346,7 +345,6 @@ SearchResult search(const Problem& problem, const SearchOptions& o, Progress* pr
   check(problem, o);
   const Evaluator evaluator(problem);
   Setup setup;
-  setup.problem = &problem;
   setup.evaluator = &evaluator;
   setup.rules = o.rules;
   setup.usable = usable_angles(problem.angles, o.rules);
