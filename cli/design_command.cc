@@ -115,16 +115,15 @@ results::DesignRow row(const design::Problem& problem, const std::vector<double>
   r.angles = angles;
   r.layup = std::move(layup);
   r.critical = design::critical_margin(problem, laminate);
+  r.buckling = design::check_buckling(problem, laminate).smallest;
   return r;
 }
 
 results::DesignRow row(const design::Problem& problem, const design::Candidate& c) {
   std::vector<double> angles;
   for (int a : c.stack) angles.push_back(problem.angles[a]);
-  results::DesignRow r = row(problem, angles, design::laminate_of(problem, c.stack),
-                             design::layup_text(problem.angles, c.stack));
-  r.buckling = c.buckling;
-  return r;
+  return row(problem, angles, design::laminate_of(problem, c.stack),
+             design::layup_text(problem.angles, c.stack));
 }
 
 }  // namespace
@@ -228,7 +227,11 @@ int design_search(const DesignOptions& o) {
       char margin[32];
       std::snprintf(margin, sizeof margin, "%.4f", best.critical.MS.value_or(found.best->margin));
       complain("torvisk design: no design of " + range + " plies meets every load case; the best margin found is " +
-               margin + " (" + best.layup + ", " + results::critical_text(best.critical, doc.load_cases) + ")");
+               margin + " (" + best.layup + ", " + results::critical_text(best.critical, doc.load_cases) +
+               (!problem.buckling     ? std::string()
+                : best.buckling      ? "; buckling factor " + results::four_digits(*best.buckling)
+                                     : std::string("; it does not buckle")) +
+               ")");
     }
     return kFailed;
   }

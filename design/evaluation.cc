@@ -35,6 +35,18 @@ mech::Laminate laminate_of(const Problem& problem, const std::vector<int>& stack
   return laminate;
 }
 
+BucklingCheck check_buckling(const Problem& problem, const mech::Laminate& laminate) {
+  BucklingCheck check;
+  if (!problem.buckling) return check;
+  for (const mech::LoadCase& load : problem.loads) {
+    const std::optional<double> lambda = problem.buckling(laminate, load);
+    if (!lambda) continue;  // no compression: it does not buckle
+    if (*lambda < safety_factor(load)) check.passes = false;
+    if (!check.smallest || *lambda < *check.smallest) check.smallest = lambda;
+  }
+  return check;
+}
+
 Critical critical_margin(const Problem& problem, const mech::Laminate& laminate) {
   std::vector<bool> signs_off(mech::kCriteria, problem.criteria.empty());
   for (mech::Criterion c : problem.criteria) signs_off[static_cast<int>(c)] = true;

@@ -12,6 +12,7 @@
 // and margin_of_counts() gives it from [A] summed by angle.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,7 +30,18 @@ struct Problem {
   std::vector<double> angles;         // the angle set, degrees, in the user's order
   std::vector<mech::LoadCase> loads;  // moisture indexed by material 0, the only one
   std::vector<mech::Criterion> criteria;  // the sign-off set; empty: every criterion
+  /// With a plate: the buckling factor of a laminate under a load case's N,
+  /// none when no positive factor buckles it. Empty without a plate.
+  std::function<std::optional<double>(const mech::Laminate&, const mech::LoadCase&)> buckling;
 };
+
+/// A laminate's buckling over the load cases: whether every load case's
+/// factor reaches its factor of safety (none passes), and the smallest.
+struct BucklingCheck {
+  bool passes = true;
+  std::optional<double> smallest;
+};
+BucklingCheck check_buckling(const Problem& problem, const mech::Laminate& laminate);
 
 /// The factor of safety of a load case (ultimate over limit).
 double safety_factor(const mech::LoadCase& load);

@@ -73,6 +73,7 @@ Plan plan(int n, bool symmetric) {
 
 // What every walk of one search shares.
 struct Setup {
+  const Problem* problem;
   const Evaluator* evaluator;
   Rules rules;
   std::vector<bool> usable;
@@ -248,6 +249,13 @@ class Walker {
     if (!(m >= 0)) return;
     if (static_cast<int>(list_.size()) == wanted_ && !(m > list_.back().margin)) return;
     Candidate c{sequence(), m, std::nullopt};
+    // Buckling asks for the whole bending stiffness, so it is asked only of
+    // a sequence that would enter the list.
+    if (setup_.problem->buckling) {
+      const BucklingCheck b = check_buckling(*setup_.problem, laminate_of(*setup_.problem, c.stack));
+      if (!b.passes) return;
+      c.buckling = b.smallest;
+    }
     const auto at = std::upper_bound(list_.begin(), list_.end(), c,
                                      [](const Candidate& x, const Candidate& y) { return better(x, y); });
     list_.insert(at, std::move(c));
@@ -345,6 +353,7 @@ SearchResult search(const Problem& problem, const SearchOptions& o, Progress* pr
   check(problem, o);
   const Evaluator evaluator(problem);
   Setup setup;
+  setup.problem = &problem;
   setup.evaluator = &evaluator;
   setup.rules = o.rules;
   setup.usable = usable_angles(problem.angles, o.rules);

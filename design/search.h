@@ -61,7 +61,7 @@ struct Progress {
 struct SearchResult {
   long long examined = 0;           // sequences that obeyed the rules and were analysed
   std::vector<Candidate> designs;   // plies ascending, then margin descending
-  std::optional<Candidate> best;    // the best of every sequence examined, met or not
+  std::optional<Candidate> best;    // the best margin of every sequence examined, buckling aside
 };
 
 /// The search over `problem`'s angle set; throws std::invalid_argument on

@@ -92,6 +92,25 @@ bool rules_hold(const std::vector<double>& angles, const std::vector<int>& s, co
   return true;
 }
 
+// A stand-in for the plate's buckling factor that the search must respect:
+// a wide plate of length a buckling as a column, pi^2 D11 / (a^2 (-Nx)).
+std::optional<double> column_buckling(const mech::Laminate& laminate, const mech::LoadCase& load) {
+  if (!(load.N(0) < 0)) return std::nullopt;
+  const double a = 0.05;
+  const mech::Response r = mech::analyse(laminate, load);
+  return 9.869604401089358 * r.D(0, 0) / (a * a * -load.N(0));
+}
+
+bool buckles(const Problem& p, const std::vector<int>& stack) {
+  if (!p.buckling) return false;
+  mech::Laminate laminate;
+  laminate.materials = {p.material};
+  for (int a : stack) laminate.plies.push_back({p.angles[a], p.ply_thickness, 0, false});
+  for (const mech::LoadCase& load : p.loads)
+    if (const auto lambda = p.buckling(laminate, load); lambda && *lambda < 1) return true;
+  return false;
+}
+
 struct Brute {
   long long obeying = 0;                            // over the counts looked at
   int plies = 0;                                    // the fewest that meet the loads; 0: none
@@ -112,7 +131,7 @@ Brute brute_force(const Problem& p, const Rules& rules, int min_plies, int max_p
       if (!rules_hold(p.angles, s, rules)) continue;
       ++b.obeying;
       const double m = analysed_margin(p, s);
-      if (m >= 0) b.designs.push_back({m, s});
+      if (m >= 0 && !buckles(p, s)) b.designs.push_back({m, s});
     }
     if (!b.designs.empty()) b.plies = n;
   }
@@ -187,6 +206,29 @@ TEST(Search, AgreesWithBruteForceAndEachRuleMatters) {
     EXPECT_TRUE(with.stack.size() != without.stack.size() || with.margin < without.margin)
         << layup_text(p.angles, with.stack) << " against " << layup_text(p.angles, without.stack);
   }
+}
+
+// With a plate, a design must also not buckle: the compressed panel needs
+// more plies (or other ones) than its strength alone asks for, and the
+// search still finds the brute force's answer.
+TEST(Search, BucklingMatters) {
+  Problem p = problem({load_case("compression", {-60e3, 0, 5e3}), load_case("shear", {0, 0, 20e3})});
+  SearchOptions o;
+  o.min_plies = 1;
+  o.max_plies = 10;
+  o.top = 1;
+  const Candidate strength_only = search(p, o).designs.at(0);
+  EXPECT_FALSE(strength_only.buckling);
+  p.buckling = column_buckling;
+  expect_same_answer(p, Rules{}, 1, 10);
+  const SearchResult r = search(p, o);
+  ASSERT_EQ(r.designs.size(), 1u);
+  const Candidate& with_plate = r.designs[0];
+  EXPECT_EQ(strength_only.stack.size(), 7u);
+  EXPECT_EQ(with_plate.stack.size(), 10u) << layup_text(p.angles, with_plate.stack);
+  EXPECT_TRUE(buckles(p, strength_only.stack));
+  ASSERT_TRUE(with_plate.buckling);
+  EXPECT_GE(*with_plate.buckling, 1.0);
 }
 
 // Hand-checked: the contiguous case's answer without the rule is five 0° plies,
