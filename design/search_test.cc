@@ -231,6 +231,38 @@ TEST(Search, BucklingMatters) {
   EXPECT_GE(*with_plate.buckling, 1.0);
 }
 
+// The walk's cuts lose no sequence and admit no other: under every
+// combination of the rules, on an angle set with an odd count allowed and an
+// angle (30) without its partner, the search examines exactly the sequences
+// the rules allow (loads no laminate meets keep it going to the end).
+TEST(Search, ExaminesExactlyWhatTheRulesAllow) {
+  const Problem p = problem({load_case("impossible", {1e9, 0, 0})}, {0, 45, -45, 90, 30});
+  for (int combination = 0; combination < 32; ++combination) {
+    Rules r;
+    r.symmetric = combination & 1, r.balanced = combination & 2, r.contiguous = combination & 4;
+    r.ten_percent = combination & 8, r.outer = combination & 16;
+    long long obeying = 0;
+    for (int n = 1; n <= 6; ++n) {
+      long long total = 1;
+      for (int k = 0; k < n; ++k) total *= 5;
+      for (long long code = 0; code < total; ++code) {
+        std::vector<int> s(n);
+        long long rest = code;
+        for (int k = n - 1; k >= 0; --k) s[k] = static_cast<int>(rest % 5), rest /= 5;
+        if (rules_hold(p.angles, s, r)) ++obeying;
+      }
+    }
+    SearchOptions o;
+    o.min_plies = 1;
+    o.max_plies = 6;
+    o.rules = r;
+    o.threads = 3;
+    const SearchResult found = search(p, o);
+    EXPECT_TRUE(found.designs.empty());
+    EXPECT_EQ(found.examined, obeying) << "rules: " << combination;
+  }
+}
+
 // Hand-checked: the contiguous case's answer without the rule is five 0° plies,
 // 0.625 mm carrying 900 kN/m at 1440 MPa against Xt = 1500 MPa: MS = 1/24.
 TEST(Search, FiveZeroPliesCarryTheAxialLoad) {
