@@ -76,6 +76,7 @@ void analyse(const Laminate& laminate, const LoadCase& load, const Options& opti
 
   r.first_ply = {};
   r.last_ply.reset();
+  r.discount = Discount::total;
   r.has_failure = true;
   for (std::size_t k = 0; k < plies.size(); ++k)
     if (plies[k].carries && !laminate.materials[laminate.plies[k].material].strengths)
@@ -107,7 +108,8 @@ void analyse(const Laminate& laminate, const LoadCase& load, const Options& opti
   }
   r.first_ply = first_ply_failures(r.plies);
   if (options.last_ply) {
-    r.last_ply = last_ply_failures(laminate, load, plies, forms, &r.plies);
+    r.last_ply = last_ply_failures(laminate, load, plies, forms, options, &r.plies);
+    r.discount = options.discount;
   }
 }
 
@@ -134,6 +136,15 @@ const char* name(Mode m) {
     case Mode::matrix_tension: return "matrix tension";
     case Mode::matrix_compression: return "matrix compression";
     case Mode::shear: return "shear";
+  }
+  return "?";
+}
+
+const char* name(IffMode m) {
+  switch (m) {
+    case IffMode::A: return "A";
+    case IffMode::B: return "B";
+    case IffMode::C: return "C";
   }
   return "?";
 }
