@@ -27,6 +27,9 @@ inline constexpr std::size_t kMostLoadCases = 1000;
 inline constexpr std::size_t kMostPlyResults = 100000;
 /// Arrays and tables nested in a JSON case, as TOML stops at 256.
 inline constexpr int kMostNesting = 256;
+/// Values of a JSON case (tables, arrays, numbers, strings, ...): each costs
+/// far more in the tree than its bytes of text.
+inline constexpr std::size_t kMostValues = 1000000;
 
 class MaterialLibrary;
 

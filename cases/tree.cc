@@ -301,7 +301,14 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     v.line = line_at(reached_);
     return place(std::move(v));
   }
+  // Each value costs far more in the tree than in the text: their number is
+  // bounded as the text's length is.
+  void count_value() {
+    if (++values_ > kMostValues)
+      throw CaseError(file_, line_at(reached_), "more than " + std::to_string(kMostValues) + " values");
+  }
   bool open(Value::Kind kind) {
+    count_value();
     // The tree is freed by recursion: its depth is bounded, as TOML's is.
     if (stack_.size() >= std::size_t(kMostNesting))
       throw CaseError(file_, line_at(reached_),
@@ -324,6 +331,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool place(Value v) {
+    count_value();
     if (stack_.empty()) {
       root_ = std::move(v);
       return true;
@@ -362,6 +370,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   std::vector<Value*> stack_;
   std::string key_;
   int key_line_ = 0;
+  std::size_t values_ = 0;
 };
 
 }  // namespace

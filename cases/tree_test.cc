@@ -97,6 +97,23 @@ TEST(Tree, TomlCharactersBeyondAsciiOnlyInStringsAndComments) {
   EXPECT_EQ(root.find("\xC2\xB1")->number, 1);
 }
 
+// At most a million values in a JSON case: the case object, an array and
+// 999998 numbers are taken, one more is refused.
+TEST(Tree, JsonHoldsAtMostAMillionValues) {
+  auto numbers = [](std::size_t count) {
+    std::string text = "{\"a\": [";
+    for (std::size_t k = 0; k < count; ++k) text += k ? ",0" : "0";
+    return text + "]}";
+  };
+  EXPECT_EQ(parse_json(numbers(999998), "f.json").find("a")->items.size(), 999998u);  // and the array
+  try {
+    parse_json(numbers(999999), "f.json");
+    FAIL();
+  } catch (const CaseError& error) {
+    EXPECT_EQ(error.message(), "more than 1000000 values");
+  }
+}
+
 // The JSON tree is freed by recursion: 256 arrays and objects deep is the
 // most, as in TOML, and 200000 deep is refused, not a stack overflow.
 TEST(Tree, JsonNestsAtMost256Deep) {
