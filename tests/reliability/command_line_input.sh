@@ -89,6 +89,16 @@ expect_status 3 "100000 load cases"
 expect_message "loads.toml:1006: a case may have at most 1000 load cases: give the rest a case of its own" "100000 load cases"
 rm "$work/loads.toml"
 
+# Memory that runs out ends the run with a message and status 1, not an
+# abort: a case of 10000 plies written as JSON under 40 MB.
+printf 'units = "SI"\n[materials.cf]\nlibrary = "T300/5208"\n[laminate]\nlayup = "[(0/90)1000]5"\nply_thickness = 1e-4\n[[load]]\nN = [1, 0, 0]\n' \
+  >"$work/plies.toml"
+(cd "$work" && exec prlimit --as=40000000 "$program" analyse plies.toml --format json >"$out" 2>"$err")
+status=$?
+expect_status 1 "out of memory"
+expect_message "torvisk: out of memory" "out of memory"
+rm "$work/plies.toml"
+
 # Results beyond double precision are errors naming where they overflow.
 material='units = "SI"\n[materials.m]\nE1 = %s\nE2 = %s\nG12 = %s\nnu12 = 0.3\n[laminate]\nlayup = "[0/90]"\nply_thickness = %s\n[[load]]\nN = [%s, 0, 0]\n'
 printf "$material" 1e308 1e308 1e308 1 1 >"$work/moduli.toml"
