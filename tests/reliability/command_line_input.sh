@@ -47,9 +47,12 @@ expect_message "title.toml: cannot read the file: larger than 16777216 bytes, th
 rm "$work/title.toml"
 
 # The filter: standard input that fails is no end of input.
-bounded "$work" analyse -
+printf 'older results\n' >"$work/results.jsonl"
+bounded "$work" analyse - -o results.jsonl
 expect_status 1 "standard input a folder"
 expect_message "torvisk: cannot read standard input: Is a directory" "standard input a folder"
+[ "$(cat "$work/results.jsonl")" = "older results" ] || fail "standard input a folder: the older results"
+rm "$work/results.jsonl"
 # A line beyond 16 MiB is answered by an error object for that line, at once
 # and in bounded memory, and the lines after it are answered: 20 MB of junk,
 # and 40 MB of zero bytes with no line end at all.
