@@ -4,10 +4,12 @@
 // (ultimate strains and ST filled in), so a Case needs no further reading.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
 
 namespace torvisk::cases {
@@ -18,6 +20,10 @@ struct Case {
   mech::Laminate laminate;         // materials named, plies from the top
   std::string layup;               // the shorthand as given; empty when plies were listed
   std::vector<mech::LoadCase> loads;
+  mech::CriterionSet criteria = mech::kEveryCriterion;  // the criteria that sign the case off
+  // [failure]: last-ply failure asked for by the case, and how a ply is discounted.
+  std::optional<mech::Discount> last_ply;
+  double matrix_retention = 0;                           // in [0, 1)
 };
 
 /// A case or data file that is wrong: the file, the line (0: the file as a

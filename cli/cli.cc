@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -63,7 +64,32 @@ Run define_analyse(CLI::App& cmd) {
          "12, xy or both (default both)")
       ->check(CLI::IsMember({"12", "xy", "both"}))
       ->type_name("AXES");
-  cmd.add_flag("--last-ply", a->last_ply, "Last-ply failure by total ply discount");
+  auto last_ply = std::make_shared<std::string>();
+  // A flag alone reads "true"; --last-ply=total and --last-ply=mode choose the discount.
+  cmd.add_flag("--last-ply", *last_ply,
+               "Last-ply failure by total ply discount; --last-ply=mode degrades plies by their failure mode")
+      ->check(CLI::Validator(
+          [](std::string& how) -> std::string {
+            if (how == "true" || how == "total" || how == "mode") return "";
+            return how + " not in {total,mode}";
+          },
+          ""));
+  cmd.add_option_function<double>(
+         "--factor", [a](double f) { a->factor = f; },
+         "The factor of safety of every load case (overrides the case's factor)")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            try {
+              std::size_t used = 0;
+              const double f = std::stod(text, &used);
+              if (used == text.size() && std::isfinite(f) && f > 0) return "";
+            } catch (const std::exception&) {
+            }
+            return "the factor of safety must be a positive number, got '" + text + "'";
+          },
+          ""))
+      ->type_name("F");
+  cmd.add_flag("--check", a->check, "Exit with status 5 when a critical margin of safety is negative");
   cmd.add_option_function<std::string>(
          "--criterion", [a](const std::string& key) { a->criterion = criterion_of(key); },
          std::string("The failure criterion of the plot's second panel (default ") +
@@ -72,7 +98,10 @@ Run define_analyse(CLI::App& cmd) {
       ->needs(plot)  // it chooses nothing else: the results give every criterion
       ->type_name("NAME");
   cmd.add_flag("--summary", a->summary, "JSON: only the constants and the failure load factors");
-  return [a] { return analyse(*a); };
+  return [a, last_ply] {
+    if (!last_ply->empty()) a->last_ply = *last_ply == "mode" ? mech::Discount::mode : mech::Discount::total;
+    return analyse(*a);
+  };
 }
 
 Run define_report(CLI::App& cmd) {

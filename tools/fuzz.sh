@@ -4,14 +4,14 @@
 # number of seconds (default 60) in a scratch folder, from its seed corpus,
 # with inputs up to 1 MB: the size of a real case file, and enough to reach
 # the readers' bounds on nesting and plies. Targets may be named after the
-# seconds (default all three).
+# seconds (default all four).
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/tools/packages.sh"
 need_packages clang libclang-rt-dev cmake
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-fuzz_fields fuzz_laminate_file fuzz_case}
+targets=${*:-fuzz_fields fuzz_laminate_file fuzz_case fuzz_material_file}
 out="$top/build-fuzz"
 CXX=clang++ cmake -S "$top" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
   -DTORVISK_FUZZ=ON >/dev/null
