@@ -453,7 +453,7 @@ TEST(CaseReader, ThicknessBeyondDoublePrecisionIsRefused) {
 }
 
 // Bounded work: at most 10000 [[laminate.ply]] tables (as a layup), 1000
-// load cases, and 100000 plies times load cases; each refused at the first
+// load cases, and 20000 plies times load cases; each refused at the first
 // table beyond its bound.
 TEST(CaseReader, PlyTablesAndLoadCasesAreBounded) {
   auto with = [](int plies, int loads) {
@@ -464,16 +464,16 @@ TEST(CaseReader, PlyTablesAndLoadCasesAreBounded) {
   };
   EXPECT_EQ(read_case_toml(with(10000, 1), "c.toml").laminate.plies.size(), 10000u);
   EXPECT_EQ(read_case_toml(with(1, 1000), "c.toml").loads.size(), 1000u);
-  EXPECT_EQ(read_case_toml(with(100, 1000), "c.toml").loads.size(), 1000u);
-  EXPECT_EQ(read_case_toml(with(101, 990), "c.toml").loads.size(), 990u);
+  EXPECT_EQ(read_case_toml(with(20, 1000), "c.toml").loads.size(), 1000u);
+  EXPECT_EQ(read_case_toml(with(21, 952), "c.toml").loads.size(), 952u);
   const struct {
     int plies, loads;
     const char* message;
   } refused[] = {
       {10001, 1, "c.toml:20005: a laminate may have at most 10000 [[laminate.ply]] tables"},
       {1, 1001, "c.toml:1007: a case may have at most 1000 load cases: give the rest a case of its own"},
-      {101, 991,
-       "c.toml:1197: a case may have at most 100000 plies times load cases (990 load cases of 101 plies): "
+      {21, 953,
+       "c.toml:999: a case may have at most 20000 plies times load cases (952 load cases of 21 plies): "
        "give the rest a case of its own"},
   };
   for (const auto& row : refused) {

@@ -202,8 +202,8 @@ int filter(const AnalyseOptions& o, Output& output) {
     const Lines::Got got = lines.next(&line);
     if (got == Lines::end) break;
     if (got == Lines::failed) {
-      // Input that fails is no end of input: the cases after it are lost.
-      output.finish();
+      // Input that fails is no end of input: the cases after it are lost,
+      // and an output file keeps its older results.
       complain("torvisk: cannot read standard input: " + lines.reason());
       return kFailed;
     }
