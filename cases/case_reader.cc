@@ -106,8 +106,11 @@ constexpr const char* kStrengthKeys[] = {"Xt",  "Xc",  "Yt",  "Yc",   "S",      
 // file and the line of the key at fault.
 class Reader {
  public:
-  explicit Reader(std::string file) : file_(std::move(file)) {}
+  explicit Reader(std::string file, bool layup_optional = false)
+      : file_(std::move(file)), layup_optional_(layup_optional) {}
   const std::string& file() const { return file_; }
+  // A design case lays its own plies: the layup is then only a baseline.
+  bool layup_optional() const { return layup_optional_; }
 
   [[noreturn]] void fail(int line, const std::string& message) const {
     throw CaseError(file_, line, message);
@@ -206,6 +209,7 @@ class Reader {
 
  private:
   std::string file_;
+  bool layup_optional_ = false;
 };
 
 // The ply stiffness [Q] is positive definite only while nu12 * nu21 =
@@ -367,7 +371,8 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
   const Value* layup = table.find("layup");
   const Value* plies = table.find("ply");
   if (layup && plies) r.fail(plies->line, "give either layup or [[laminate.ply]] tables, not both");
-  if (!layup && !plies) r.fail(table.line, "the laminate needs a layup or [[laminate.ply]] tables");
+  if (!layup && !plies && !r.layup_optional())
+    r.fail(table.line, "the laminate needs a layup or [[laminate.ply]] tables");
 
   // The laminate's material and ply thickness: defaults for every ply.
   int material = -1;
@@ -376,6 +381,11 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
   else if (materials.list.size() == 1) material = 0;
   std::optional<double> thickness;
   if (const Value* t = table.find("ply_thickness")) thickness = r.positive(*t, "ply_thickness");
+  c.material = material;
+  c.ply_thickness = thickness;
+  if (!thickness && material >= 0) c.ply_thickness = materials.defaults[material].ply_thickness;
+  c.laminate_line = table.line;
+  if (!layup && !plies) return;
 
   std::optional<double> core_thickness;
   const Value* core = table.find("core");
@@ -633,6 +643,13 @@ Case read_case_file(const std::string& path) {
   const std::string text = read_text_file(path);
   if (ends_with(path, ".json")) return read_case_json(text, path);
   return read_case_toml(text, path);
+}
+
+Case read_design_case_file(const std::string& path) {
+  const std::string text = read_text_file(path);
+  const Reader r(path, true);
+  return read_case(r, ends_with(path, ".json") ? parse_json(text, path) : parse_toml(text, path),
+                   MaterialLibrary::standard());
 }
 
 StrengthsFile read_strengths_file(const std::string& path) {

@@ -62,6 +62,31 @@ struct ConvertOptions {
 };
 int convert(const ConvertOptions& options);
 
+struct CarpetOptions {
+  std::string material;               // a library name
+  std::string property = "Ex";        // Ex | Ey | Gxy | nuxy | FPF
+  std::string plot;                   // an SVG file to draw into
+  std::string criterion;              // FPF only; empty: tsai_wu
+  bool compression = false;           // FPF only: under -Nx/h
+  std::string units = "SI";           // SI | N-mm | US
+};
+int carpet(const CarpetOptions& options);
+
+struct DesignOptions {
+  std::string case_file;
+  std::string plies;                  // MIN..MAX, or N
+  std::string angles = "0,45,-45,90";
+  int top = 10;
+  bool symmetric = true, balanced = true, contiguous = true, ten_percent = true, outer = true;
+  std::string format = "text";        // text | json
+  int threads = 0;                    // 0: every core
+};
+int design_search(const DesignOptions& options);
+
+/// The rule a --no-RULE option names is none of the design rules: the
+/// message naming them, else empty.
+std::string unknown_rule(const std::string& argument);
+
 /// Writes "torvisk: message" (or a located message as it is) to standard error.
 void complain(const std::string& message);
 
