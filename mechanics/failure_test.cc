@@ -579,6 +579,15 @@ TEST(PlyFailure, UnidirectionalFailsInOneStepAndNoStrengthsNoFailure) {
   EXPECT_THROW(last_ply_failure(Criterion::tsai_wu, bare, load), std::invalid_argument);
 }
 
+// Last-ply failure by mode with a matrix retention.
+Options by_mode(double retention) {
+  Options options;
+  options.last_ply = true;
+  options.discount = Discount::mode;
+  options.matrix_retention = retention;
+  return options;
+}
+
 // By mode, a ply failed across its fibres keeps them (E2, G12, nu12 times the
 // retention): T300/5208 at 0 degrees, retention 0.5, worked by hand:
 // nu21 = 0.14 x 5.15/181, Q11 = E1/(1 - 0.14 nu21), Q12 = 0.14 x 5.15e9/(...), ...
@@ -604,10 +613,7 @@ TEST(ModeDiscount, DegradedPlyKeepsItsFibres) {
 TEST(ModeDiscount, CrossPlyDegradesThenRemoves) {
   LoadCase load;
   load.N = Vec3(1e5, 0, 0);
-  Options options;
-  options.last_ply = true;
-  options.discount = Discount::mode;
-  options.matrix_retention = 0.1;
+  Options options = by_mode(0.1);
   const Response r = analyse(layup({0, 90, 90, 0}), load, options);
   EXPECT_EQ(r.discount, Discount::mode);
   const struct {
@@ -642,12 +648,8 @@ TEST(ModeDiscount, CrossPlyDegradesThenRemoves) {
 TEST(ModeDiscount, NoFibreLoadEndsIt) {
   LoadCase load;
   load.N = Vec3(0, 1e4, 0);
-  Options options;
-  options.last_ply = true;
-  options.discount = Discount::mode;
   for (double retention : {0.0, 0.5}) {  // 0: the rest is singular; 0.5: no factor
-    options.matrix_retention = retention;
-    const Response r = analyse(layup({0, 0, 0}), load, options);
+    const Response r = analyse(layup({0, 0, 0}), load, by_mode(retention));
     for (int c = 0; c < kCriteria; ++c) {
       SCOPED_TRACE(testing::Message() << name(static_cast<Criterion>(c)) << " " << retention);
       const LastPlyFailure& f = (*r.last_ply)[c];
