@@ -36,22 +36,14 @@ void analyse(const Laminate& laminate, const LoadCase& load, const Options& opti
   r.thickness = r.z.front() - r.z.back();
   const std::vector<PlySection> plies = ply_sections(laminate, load, r.z);
 
-  const Stiffness s = stiffness(plies);
-  r.A = s.A;
-  r.B = s.B;
-  r.D = s.D;
-  const Compliance c = compliance(s, r.thickness);
-  r.Ap = c.Ap;
-  r.Bp = c.Bp;
-  r.Cp = c.Cp;
-  r.Dp = c.Dp;
+  // Each step's result is the response's part of that name, assigned whole.
+  Stiffness& s = r;
+  Compliance& c = r;
+  Resultants& env = r;
+  s = stiffness(plies);
+  c = compliance(s, r.thickness);
   r.constants = engineering_constants(s, c, r.thickness);
-
-  const Resultants env = environmental_resultants(plies);
-  r.N_thermal = env.N_thermal;
-  r.M_thermal = env.M_thermal;
-  r.N_moisture = env.N_moisture;
-  r.M_moisture = env.M_moisture;
+  env = environmental_resultants(plies);
 
   const Midplane mechanical = midplane(c, load.N, load.M);
   const Midplane environmental =
