@@ -40,6 +40,7 @@ struct Material {
   double alpha1 = 0, alpha2 = 0;  // thermal expansion, per degree
   double beta1 = 0, beta2 = 0;    // swelling, strain per unit moisture weight fraction
   std::optional<Strengths> strengths;
+  std::optional<double> density;  // mass per volume (US: lb/in³), for a plate's vibration
 };
 
 struct Ply {
@@ -52,6 +53,7 @@ struct Ply {
 struct Laminate {
   std::vector<Material> materials;
   std::vector<Ply> plies;  // from the top (ply 1) to the bottom
+  std::optional<double> core_density;  // the core's mass per volume (its plies take their material's)
 };
 
 struct LoadCase {
