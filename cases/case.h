@@ -4,11 +4,13 @@
 // (ultimate strains and ST filled in), so a Case needs no further reading.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "mechanics/mechanics.h"
+#include "mechanics/plate.h"
 
 namespace torvisk::cases {
 
@@ -18,6 +20,7 @@ struct Case {
   mech::Laminate laminate;         // materials named, plies from the top
   std::string layup;               // the shorthand as given; empty when plies were listed
   std::vector<mech::LoadCase> loads;
+  std::optional<mech::Plate> plate;  // the case's [plate], when it describes one
 };
 
 /// A case or data file that is wrong: the file, the line (0: the file as a

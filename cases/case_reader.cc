@@ -176,7 +176,8 @@ mech::Material read_material(const Reader& r, const std::string& name, const Val
                              mech::UnitSystem units, MaterialDefaults& defaults) {
   r.expect(table, Kind::table, "materials." + name, "a table");
   r.only(table, {"library", "E1", "E2", "G12", "nu12", "alpha1", "alpha2", "beta1", "beta2",
-                 "Xt", "Xc", "Yt", "Yc", "S", "ST", "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star"},
+                 "Xt", "Xc", "Yt", "Yc", "S", "ST", "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star",
+                 "density"},
          "[materials." + name + "]");
   mech::Material m;
   m.name = name;
@@ -200,6 +201,7 @@ mech::Material read_material(const Reader& r, const std::string& name, const Val
   for (auto [key, slot] : {std::pair{"nu12", &m.nu12}, {"alpha1", &m.alpha1}, {"alpha2", &m.alpha2},
                            {"beta1", &m.beta1}, {"beta2", &m.beta2}})
     if (const Value* v = table.find(key)) *slot = r.number(*v, key);
+  if (const Value* v = table.find("density")) m.density = r.positive(*v, "density");
   const StrengthInput typed = r.strengths(table);
   std::optional<double>* slots[] = {&in.Xt,  &in.Xc,  &in.Yt,  &in.Yc,  &in.S,    &in.ST,
                                     &in.e1t, &in.e1c, &in.e2t, &in.e2c, &in.g12u, &in.F12_star};
@@ -260,10 +262,11 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
   const Value* core = table.find("core");
   if (core) {
     r.expect(*core, Kind::table, "core", "a table such as { thickness = 10e-3 }");
-    r.only(*core, {"thickness"}, "the laminate's core");
+    r.only(*core, {"thickness", "density"}, "the laminate's core");
     const Value* t = core->find("thickness");
     if (!t) r.fail(core->line, "the core needs a thickness");
     core_thickness = r.positive(*t, "core thickness");
+    if (const Value* d = core->find("density")) c.laminate.core_density = r.positive(*d, "core density");
   }
 
   auto ply_material = [&](const Value* key, int line) {
@@ -328,12 +331,13 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
     mech::Ply ply;
     const Value* is_core = item.find("core");
     if (is_core && r.expect(*is_core, Kind::boolean, "core", "true or false").boolean) {
-      r.only(item, {"core", "thickness"}, "a core ply");
+      r.only(item, {"core", "thickness", "density"}, "a core ply");
       if (++cores > 1) r.fail(item.line, "at most one core ply");
       const Value* t = item.find("thickness");
       if (!t) r.fail(item.line, "the core ply needs a thickness");
       ply.core = true;
       ply.thickness = r.positive(*t, "thickness");
+      if (const Value* d = item.find("density")) c.laminate.core_density = r.positive(*d, "core density");
     } else {
       r.only(item, {"angle", "thickness", "material", "core"}, "a ply");
       const Value* angle = item.find("angle");
@@ -349,6 +353,8 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
 
 mech::LoadCase read_load(const Reader& r, const Value& table, const Materials& materials, int number) {
   r.expect(table, Kind::table, "a load case", "a table");
+  if (const Value* p = table.find("pressure"))
+    r.fail(p->line, "a pressure is the plate's: give it in [plate] with the plate's a and b");
   r.only(table, {"name", "N", "M", "temperature", "cure_temperature", "moisture"}, "a load case");
   mech::LoadCase load;
   load.name = "load case " + std::to_string(number);
@@ -381,8 +387,40 @@ mech::LoadCase read_load(const Reader& r, const Value& table, const Materials& m
   return load;
 }
 
+// [plate]: a and b, the edges (SSSS, the one support there is), the series'
+// terms and an optional uniform pressure.
+mech::Plate read_plate(const Reader& r, const Value& table) {
+  r.expect(table, Kind::table, "plate", "a table");
+  r.only(table, {"a", "b", "edges", "pressure", "terms"}, "[plate]");
+  mech::Plate p;
+  for (auto [key, slot] : {std::pair{"a", &p.a}, {"b", &p.b}}) {
+    const Value* v = table.find(key);
+    if (!v) r.fail(table.line, std::string("the plate needs ") + key + " (its length along " +
+                                   (*key == 'a' ? "x" : "y") + ")");
+    *slot = r.positive(*v, key);
+  }
+  if (const Value* v = table.find("edges")) {
+    const std::string& edges = r.string(*v, "edges");
+    if (edges != "SSSS")
+      r.fail(v->line, "edges must be \"SSSS\" (simply supported on all four edges), got \"" + edges + "\"");
+  }
+  if (const Value* v = table.find("terms")) {
+    const double terms = r.number(*v, "terms");
+    if (terms != std::floor(terms) || terms < 1 || terms > mech::kMaxPlateTerms)
+      r.fail(v->line, "terms must be a whole number from 1 to " + std::to_string(mech::kMaxPlateTerms) +
+                          ", got " + shortest(terms));
+    p.terms = static_cast<int>(terms);
+  }
+  if (const Value* v = table.find("pressure")) p.pressure = r.number(*v, "pressure");
+  return p;
+}
+
 Case read_case(const Reader& r, const Value& root) {
-  r.only(root, {"units", "title", "materials", "laminate", "load"}, "the case");
+  if (const Value* p = root.find("pressure")) {
+    r.fail(p->line, root.find("plate") ? "pressure belongs in [plate]"
+                                       : "a pressure needs a plate: give it in [plate] with the plate's a and b");
+  }
+  r.only(root, {"units", "title", "materials", "laminate", "load", "plate"}, "the case");
   Case c;
   const Value* units = root.find("units");
   if (!units) r.fail(0, "the case needs units = \"SI\" or \"US\"");
@@ -409,6 +447,7 @@ Case read_case(const Reader& r, const Value& root) {
   if (loads->items.empty()) r.fail(loads->line, "the case needs a load case: load = [] holds none");
   for (const Value& item : loads->items)
     c.loads.push_back(read_load(r, item, materials, static_cast<int>(c.loads.size()) + 1));
+  if (const Value* plate = root.find("plate")) c.plate = read_plate(r, *plate);
   return c;
 }
 
