@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,7 @@
 #include "cases/session_files.h"
 #include "cli/commands.h"
 #include "mechanics/mechanics.h"
+#include "mechanics/plate.h"
 #include "results/results.h"
 
 namespace torvisk::cli {
@@ -21,11 +23,13 @@ struct Analysed {
   std::string source;  // the case file, for messages
   cases::Case c;
   std::vector<mech::Response> responses;  // one per load case
+  std::optional<mech::PlateResponse> plate;  // when the case has a [plate]
 };
 
 void analyse_loads(Analysed& a, const mech::Options& options) {
   a.responses.reserve(a.c.loads.size());
   for (const mech::LoadCase& load : a.c.loads) a.responses.push_back(mech::analyse(a.c.laminate, load, options));
+  if (a.c.plate) a.plate = mech::analyse_plate(a.c.laminate, a.c.loads, *a.c.plate, a.c.units);
 }
 
 results::Document document(const Analysed& a) {
@@ -36,6 +40,10 @@ results::Document document(const Analysed& a) {
   doc.layup = a.c.layup;
   for (const mech::LoadCase& load : a.c.loads) doc.loads.push_back(&load);
   for (const mech::Response& r : a.responses) doc.responses.push_back(&r);
+  if (a.c.plate && a.plate) {
+    doc.plate = &*a.c.plate;
+    doc.plate_response = &*a.plate;
+  }
   return doc;
 }
 
@@ -82,7 +90,7 @@ int filter(const AnalyseOptions& o, std::istream& in, std::ostream& out) {
     if (line.find_first_not_of(" \t") == std::string::npos) continue;  // a blank line asks nothing
     std::string error;
     try {
-      Analysed a{"-", cases::read_case_json(line, "-", number), {}};
+      Analysed a{"-", cases::read_case_json(line, "-", number), {}, {}};
       analyse_loads(a, options);
       results::write_json_line(out, document(a), w);
     } catch (const cases::CaseError& e) {
@@ -158,7 +166,7 @@ int analyse(const AnalyseOptions& o) {
   bool bad = false;
   auto attempt = [&](const std::string& source, auto read) {
     try {
-      Analysed a{source, read(), {}};
+      Analysed a{source, read(), {}, {}};
       analyse_loads(a, options);
       analysed.push_back(std::move(a));
     } catch (const cases::CaseError& e) {

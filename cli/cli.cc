@@ -38,8 +38,8 @@ int run(int argc, const char* const* argv) {
   if (argc > 1 && argv[1][0] != '-') {
     const std::string command = argv[1];
     if (command != "analyse" && command != "analyze" && command != "report" && command != "materials" &&
-        command != "convert") {
-      complain("torvisk: unknown command '" + command + "'; the commands are analyse, report, materials, convert");
+        command != "convert" && command != "plate") {
+      complain("torvisk: unknown command '" + command + "'; the commands are analyse, report, materials, convert, plate");
       complain("Run 'torvisk --help' for more.");
       return kUsage;
     }
@@ -109,6 +109,26 @@ int run(int argc, const char* const* argv) {
   convert_cmd->add_option("-o,--output", c.output, "Write the case file to FILE instead of standard output")
       ->type_name("FILE");
 
+  PlateOptions pl;
+  CLI::App* plate_cmd = app.add_subcommand(
+      "plate", "Buckling, free vibration and bending of the simply supported plate a case's [plate] describes");
+  plate_cmd->add_option("case", pl.case_file, "The case file (.toml, .json) with its [plate]")
+      ->required()
+      ->type_name("CASE");
+  plate_cmd->add_option("--format", pl.format, "text or json (default text)")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->type_name("FORMAT");
+  plate_cmd->add_option("-o,--output", pl.output, "Write the results to FILE instead of standard output")
+      ->type_name("FILE");
+  plate_cmd->add_option("--plot", pl.plot, "Draw the deflection and the buckling modes into FILE.svg")
+      ->type_name("FILE.svg");
+  plate_cmd->add_option("--faces", pl.faces, "Ply faces of the bending point to report (default top,bottom)")
+      ->check(CLI::Validator(check_faces, ""))
+      ->type_name("FACES");
+  plate_cmd->add_option("--axes", pl.axes, "12, xy or both (default both)")
+      ->check(CLI::IsMember({"12", "xy", "both"}))
+      ->type_name("AXES");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -125,6 +145,7 @@ int run(int argc, const char* const* argv) {
 
   if (analyse_cmd->parsed()) return analyse(a);
   if (report_cmd->parsed()) return report(r);
+  if (plate_cmd->parsed()) return plate(pl);
   if (materials_cmd->parsed()) return materials(m, std::cout);
   if (convert_cmd->parsed()) {
     c.laminate = files.front();

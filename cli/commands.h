@@ -51,6 +51,16 @@ struct ConvertOptions {
 };
 int convert(const ConvertOptions& options);
 
+struct PlateOptions {
+  std::string case_file;
+  std::string format = "text";  // text | json
+  std::string output;           // empty: standard output
+  std::string plot;             // an SVG file of the deflection and the buckling modes
+  std::string faces = "top,bottom";
+  std::string axes = "both";
+};
+int plate(const PlateOptions& options);
+
 /// Writes "torvisk: message" (or a located message as it is) to standard error.
 void complain(const std::string& message);
 

@@ -268,12 +268,19 @@ Buckling plate_buckling_series(const Mat3& D_in, const Vec3& N, const Plate& p) 
     const double scale = std::max(std::abs(mu[0]), std::abs(top));
     if (!(top > 1e-12 * scale)) continue;
     const double lambda = 1 / top;
-    const Term term = dominant(solver.eigenvectors().col(mu.size() - 1), t);
+    const Eigen::VectorXd v = solver.eigenvectors().col(mu.size() - 1);
+    const Term term = dominant(v, t);
     const bool tie = best.lambda && std::abs(lambda - *best.lambda) <= kTie * *best.lambda;
     const bool smaller_term = term.m < best_term.m || (term.m == best_term.m && term.n < best_term.n);
     if (!best.lambda || (tie ? smaller_term : lambda < *best.lambda)) {
       best.lambda = lambda;
       best_term = term;
+      best.mode = Eigen::VectorXd::Zero(p.terms * p.terms);
+      const double largest = v[std::find_if(t.begin(), t.end(), [&](const Term& x) {
+                                return x.m == term.m && x.n == term.n;
+                              }) - t.begin()];
+      for (std::size_t k = 0; k < t.size(); ++k)
+        best.mode[(t[k].m - 1) * p.terms + (t[k].n - 1)] = v[Eigen::Index(k)] / largest;
     }
   }
   best.m = best.lambda ? best_term.m : 0;
@@ -298,6 +305,10 @@ Buckling plate_buckling(const Mat3& D, const Vec3& N, const Plate& p) {
                             load;
       if (!best.lambda || lambda < *best.lambda * (1 - kTie)) best.lambda = lambda, best.m = m, best.n = n;
     }
+  if (best.lambda) {
+    best.mode = Eigen::VectorXd::Zero(p.terms * p.terms);
+    best.mode[(best.m - 1) * p.terms + (best.n - 1)] = 1;
+  }
   return best;
 }
 
@@ -404,6 +415,7 @@ PlateResponse analyse_plate(const Laminate& laminate, const std::vector<LoadCase
     bend.M = b.M;
     bend.moisture.assign(laminate.materials.size(), 0.0);
     b.response = analyse(laminate, bend);
+    b.amplitudes = A;
     r.bending = std::move(b);
   }
   return r;

@@ -36,6 +36,9 @@ struct Buckling {
   std::optional<double> lambda;
   int m = 0, n = 0;
   bool closed_form = false;
+  /// The mode's amplitudes A_mn, index (m - 1) * terms + (n - 1), scaled so
+  /// that the largest is +1; empty without a lambda.
+  Eigen::VectorXd mode;
 };
 
 /// One natural frequency in Hz and the (m, n) of its mode.
@@ -52,6 +55,7 @@ struct Bending {
   Vec3 curvature = Vec3::Zero();
   Vec3 M = Vec3::Zero();   // D* kappa
   Response response;       // the plies at (x, y) under the pressure alone
+  Eigen::VectorXd amplitudes;  // the deflection's A_mn, as plate_deflection() gives them
 };
 
 struct PlateResponse {
