@@ -111,7 +111,7 @@ int run(int argc, const char* const* argv) {
 
   PlateOptions pl;
   CLI::App* plate_cmd = app.add_subcommand(
-      "plate", "Buckling, free vibration and bending of the simply supported plate a case's [plate] describes");
+      "plate", "Buckling, vibration and bending of the simply supported plate of a case's [plate]");
   plate_cmd->add_option("case", pl.case_file, "The case file (.toml, .json) with its [plate]")
       ->required()
       ->type_name("CASE");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "mechanics/laminate.h"
 #include "results/format.h"
 #include "results/results.h"
 
@@ -113,6 +114,8 @@ void write_laminate(std::ostream& out, const Document& doc) {
   double thickness = 0;
   for (const mech::Ply& p : laminate.plies) thickness += p.thickness;
   const size_t n = laminate.plies.size();
+  // Without a load case (the plate alone) the faces come from the plies themselves.
+  const std::vector<double> z = first ? first->z : mech::ply_faces(laminate);
   out << "Laminate: " << n << (n == 1 ? " ply" : " plies") << ", thickness "
       << four_digits(thickness) << ' ' << u.length << ", "
       << (is_symmetric(laminate) ? "symmetric" : "unsymmetric") << '\n';
@@ -128,8 +131,7 @@ void write_laminate(std::ostream& out, const Document& doc) {
                       pad(p.core ? "core" : four_digits(p.angle), 7) +
                       pad(four_digits(p.thickness), 15) + "  " +
                       pad(p.core ? "" : laminate.materials.at(p.material).name, 12, false);
-    if (first && first->z.size() == n + 1)
-      row += pad(four_digits(first->z[k]), 13) + pad(four_digits(first->z[k + 1]), 15);
+    if (z.size() == n + 1) row += pad(four_digits(z[k]), 13) + pad(four_digits(z[k + 1]), 15);
     while (!row.empty() && row.back() == ' ') row.pop_back();
     out << row << '\n';
   }
@@ -312,8 +314,8 @@ void write_plate(std::ostream& out, const Document& doc, const WriteOptions& opt
   const mech::PlateResponse& r = *doc.plate_response;
   const UnitNames& u = unit_names(doc.units);
   const std::string length = std::string(" ") + u.length;
-  out << "Plate: a = " << four_digits(p.a) << length << " along x, b = " << four_digits(p.b) << length
-      << " along y, simply supported on all four edges (SSSS), " << p.terms
+  out << "Plate: a = " << four_digits(p.a) << length << " (x), b = " << four_digits(p.b) << length
+      << " (y), simply supported on all four edges (SSSS), " << p.terms
       << (p.terms == 1 ? " term" : " terms") << " each way\n";
   if (r.reduced_stiffness)
     out << "  reduced stiffness: [B] is not zero, so the plate bends with D* = D - B A^-1 B\n";
