@@ -4,7 +4,10 @@
 // "(/,A53,3E12.4)" and its items; records are fixed-column text lines. The
 // pure conversions of single fields stand apart in record/fields.h.
 //
-// This component uses no other TORVISK code.
+// There is one record layer per process (one console, one file unit, one set
+// of signal handlers). This component uses no other TORVISK code; it is made
+// of record/console.cc, file_unit.cc, statements.cc, signals.cc and
+// test_seams.cc, with record/fields.h, and this is its one face.
 #pragma once
 
 #include <array>
@@ -95,9 +98,10 @@ enum class Contents { report, data };
 /// name it as typed, by its blanks. The file is opened when first read
 /// (read-only; a missing file or one that is not a regular file is a fatal
 /// error) or first written: the records are kept, and at close they go to a
-/// new file beside the old one in one write and that file is renamed over the
-/// old only when the write, the sync (data only) and the close succeeded, so a
-/// failed or interrupted save leaves the old file whole. A file that cannot be
+/// new file beside the old one in one write and that file is put in place of
+/// the old (a report exchanged with it, the old then removed; data renamed
+/// over it) only when the write, the sync (data only) and the close
+/// succeeded, so a failed or interrupted save leaves the old file whole. A file that cannot be
 /// written (no such folder, a read-only file) leaves the unit unconnected. A
 /// data file refuses, before anything is written, a value its field shows as
 /// asterisks ("Number out of range" at that field).
@@ -202,6 +206,11 @@ bool file_exists(std::string_view path);
 /// Connects the file unit to a file named by a path of any length (a library
 /// file in the installed data directory); otherwise exactly as open().
 void open_path(std::string_view path);
+/// Connects the file unit to standard output, for a report that is not a
+/// file: written as a file would be and, at close, sent in one write after the
+/// console output held back (a refused write is reported as for a file named
+/// STDOUT). It cannot be read.
+void open_standard_output();
 /// A value just read from the file unit that the data model cannot hold (a
 /// count beyond its capacity): ends the run with the fatal error report
 /// "Number out of range" naming the file, the record just read and, as the

@@ -118,7 +118,7 @@ void write_laminate(std::ostream& out, const Document& doc) {
   const std::vector<double> z = first ? first->z : mech::ply_faces(laminate);
   out << "Laminate: " << n << (n == 1 ? " ply" : " plies") << ", thickness "
       << four_digits(thickness) << ' ' << u.length << ", "
-      << (is_symmetric(laminate) ? "symmetric" : "unsymmetric") << '\n';
+      << (mech::is_symmetric(laminate) ? "symmetric" : "unsymmetric") << '\n';
   // A long layup breaks after a slash, where it reads on.
   if (!doc.layup.empty()) write_wrapped(out, "  layup ", words(doc.layup, '/'), "        ");
   const std::string length = std::string(" [") + u.length + "]";
@@ -235,7 +235,7 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
                    const WriteOptions& options) {
   out << "  failure: strength ratio (SR) and mode of each criterion at each face\n";
   out << "  ply  face  ";
-  for (mech::Criterion c : kAllCriteria) out << pad(criterion_title(c), 13);
+  for (mech::Criterion c : kAllCriteria) out << pad(mech::title(c), 13);
   out << '\n';
   for (size_t k = 0; k < r.plies.size(); ++k) {
     if (doc.laminate->plies.at(k).core) continue;
@@ -257,11 +257,11 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
   for (mech::Criterion c : kAllCriteria) {
     const mech::FirstPlyFailure& f = r.first_ply[static_cast<int>(c)];
     if (!f.LF) {
-      out << "  first-ply failure: none (" << criterion_title(c)
+      out << "  first-ply failure: none (" << mech::title(c)
           << ": no positive load factor fails a ply)\n";
       continue;
     }
-    std::string verdict = "λ = " + four_digits(*f.LF) + " (" + criterion_title(c) + ", " +
+    std::string verdict = "λ = " + four_digits(*f.LF) + " (" + mech::title(c) + ", " +
                           at_text(f.at) + ", " + mech::name(f.mode);
     if (*f.LF == 0) verdict += ", by the residual stresses alone";
     for (size_t t = 0; t < f.ties.size(); ++t)
@@ -273,7 +273,7 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
     const mech::LastPlyFailure& f = (*r.last_ply)[static_cast<int>(c)];
     out << "  last-ply failure: "
         << (f.LPF ? "λ = " + four_digits(*f.LPF) : std::string("none")) << " ("
-        << criterion_title(c) << ", total ply discount)\n";
+        << mech::title(c) << ", total ply discount)\n";
     for (const mech::LastPlyStep& s : f.steps) {
       std::vector<std::string> pieces;
       for (size_t p = 0; p < s.plies.size(); ++p) {
@@ -358,7 +358,7 @@ void write_plate(std::ostream& out, const Document& doc, const WriteOptions& opt
     const mech::FirstPlyFailure& f = b.response.first_ply[static_cast<int>(c)];
     out << "  pressure at first-ply failure: "
         << (f.LF ? four_digits(*f.LF * b.pressure) + " " + u.stress : std::string("none")) << " ("
-        << criterion_title(c) << ")\n";
+        << mech::title(c) << ")\n";
   }
 }
 
@@ -367,7 +367,7 @@ void write_plate(std::ostream& out, const Document& doc, const WriteOptions& opt
 void write_text(std::ostream& out, const Document& doc, const WriteOptions& options) {
   const UnitNames& u = unit_names(doc.units);
   if (!doc.title.empty()) write_wrapped(out, "", words(doc.title), "");
-  out << "units: " << (doc.units == mech::UnitSystem::SI ? "SI" : "US") << " (stress "
+  out << "units: " << u.system << " (stress "
       << u.stress << ", length " << u.length << ", temperature " << u.temperature << ", load "
       << u.load << ", moment " << u.moment << ")\n\n";
   write_materials(out, *doc.laminate);
@@ -398,7 +398,7 @@ void write_text(std::ostream& out, const Document& doc, const WriteOptions& opti
 void write_plate_text(std::ostream& out, const Document& doc, const WriteOptions& options) {
   const UnitNames& u = unit_names(doc.units);
   if (!doc.title.empty()) write_wrapped(out, "", words(doc.title), "");
-  out << "units: " << (doc.units == mech::UnitSystem::SI ? "SI" : "US") << " (stress "
+  out << "units: " << u.system << " (stress "
       << u.stress << ", length " << u.length << ", load " << u.load << ", moment " << u.moment
       << ")\n\n";
   write_laminate(out, doc);
