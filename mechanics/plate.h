@@ -18,7 +18,8 @@
 namespace torvisk::mech {
 
 /// The most terms per direction a plate's series may take: the buckling
-/// problem has terms² unknowns, and 40 keeps it well under a second.
+/// problem has terms² unknowns (two uncoupled halves of terms²/2), and at 40
+/// each load case's eigenvalue problem takes about a second.
 inline constexpr int kMaxPlateTerms = 40;
 
 /// The plate: lengths along x and y, simply supported (SSSS), the series'
