@@ -1,11 +1,10 @@
 // plate: the simply supported plate of a case's [plate]: buckling under each
 // load case's N, the natural frequencies and, with a pressure, the bending
 // point, as text or JSON, and optionally the contour maps as SVG.
-#include <fstream>
-#include <iostream>
-
 #include "cases/case_reader.h"
 #include "cli/commands.h"
+#include "cli/names.h"
+#include "cli/output.h"
 #include "mechanics/mechanics.h"
 #include "mechanics/plate.h"
 #include "results/results.h"
@@ -39,45 +38,27 @@ int plate(const PlateOptions& o) {
   doc.plate = &*c.plate;
   doc.plate_response = &response;
   results::WriteOptions w;
-  w.faces = {o.faces.find("top") != std::string::npos, o.faces.find("middle") != std::string::npos,
-             o.faces.find("bottom") != std::string::npos};
+  w.faces = faces_in(o.faces);
   w.axes = o.axes == "12" ? results::Axes::a12 : o.axes == "xy" ? results::Axes::xy : results::Axes::both;
 
-  // Opened only once the case has been read: opening truncates.
-  std::ofstream file, svg;
-  if (!o.output.empty() && o.output != "-") {
-    file.open(o.output, std::ios::binary);
-    if (!file) {
-      complain("torvisk: cannot write " + o.output);
-      return kFailed;
-    }
-  }
-  if (!o.plot.empty() && o.plot != "-") {
-    svg.open(o.plot, std::ios::binary);
-    if (!svg) {
-      complain("torvisk: cannot write " + o.plot);
-      return kFailed;
-    }
-  }
-  std::ostream& out = file.is_open() ? file : std::cout;
+  // Opened only now, and put in place only once every byte is written, as
+  // analyse does: a wrong case leaves an earlier output as it was.
+  Output output(o.output, "the results");
+  Output svg(o.plot, "the plot");
+  if (!output.open()) return kFailed;
+  if (!o.plot.empty() && !svg.open()) return kFailed;
   if (o.format == "json") {
-    results::write_plate_json(out, doc, w);
+    results::write_plate_json(output.stream(), doc, w);
   } else {
-    results::write_plate_text(out, doc, w);
+    results::write_plate_text(output.stream(), doc, w);
   }
-  out.flush();
-  if (!out) {
-    complain("torvisk: cannot write " + (o.output.empty() ? std::string("the results") : o.output));
-    return kFailed;
-  }
+  if (!output.flush()) return kFailed;
   if (!o.plot.empty()) {
-    std::ostream& plot = svg.is_open() ? svg : std::cout;
-    results::write_plate_svg(plot, doc);
-    if (!plot.flush()) {
-      complain("torvisk: cannot write " + o.plot);
-      return kFailed;
-    }
+    results::write_plate_svg(svg.stream(), doc);
+    if (!svg.flush()) return kFailed;
   }
+  if (!output.finish()) return kFailed;
+  if (!o.plot.empty() && !svg.finish()) return kFailed;
   return kOk;
 }
 

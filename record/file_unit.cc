@@ -27,17 +27,15 @@ char interrupt_temporary[PATH_MAX];
 volatile sig_atomic_t interrupt_has_unfinished = 0;
 char interrupt_unfinished[PATH_MAX];
 
-FileUnit& the_file() {
-  static FileUnit unit;
-  return unit;
-}
-
 StringFiles& string_store() {
   static StringFiles store;
   return store;
 }
 
 namespace {
+
+// What the written records first reserve: a 50-ply report takes some 40 KB.
+constexpr std::size_t kFirstReserve = 1 << 16;
 
 constexpr const char* kStringTemporary = "(temporary)";  // never a name typed in 12 columns
 
@@ -67,9 +65,8 @@ std::string unpredictable_letters() {
   return text;
 }
 
-// Creates a file of its own at `prefix` and unpredictable letters, never one
-// that exists (nor the target of a link planted there); -1 when the folder
-// will not take one.
+}  // namespace
+
 int create_exclusive(const std::string& prefix, mode_t mode, std::string* path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *path = prefix + unpredictable_letters();
@@ -78,8 +75,6 @@ int create_exclusive(const std::string& prefix, mode_t mode, std::string* path) 
   }
   return -1;
 }
-
-}  // namespace
 
 void disconnect() {
   const EndingSignalsHeld quiet;
@@ -226,6 +221,7 @@ void begin_writing() {
   }
   f.mode = FileUnit::writing;
   f.written.clear();
+  f.written.reserve(kFirstReserve);  // a report's pages without regrowing
   f.record_ends.clear();
   if (string_store().in_use || f.temporary || f.standard_output) return;
   auto refuse = [&f] {
@@ -257,7 +253,7 @@ void begin_writing() {
 }
 
 // A record is kept; it goes out with the others at close, in one write.
-void file_write_record(const std::string& record) {
+void file_write_record(std::string_view record) {
   FileUnit& f = the_file();
   ++f.records;
   f.written += record;

@@ -104,11 +104,7 @@ printf "$report" >"$scratch/stdin"
 (cd "$work" && exec env "$(faulty)" TORVISK_FAULT_FILE='*core.out*' TORVISK_FAULT_WRITE=3:SIGSTOP \
    "$program" <"$scratch/stdin" >/dev/null 2>&1) &
 held=$!
-for tick in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-  state=$(ps -o stat= -p "$held" 2>/dev/null)
-  case $state in T*|Z*|'') break ;; esac
-  sleep 0.1
-done
+wait_until_stopped "$held"
 (cd "$work" && "$program" <"$scratch/other_stdin" >/dev/null 2>&1)
 kill -CONT "$held" 2>/dev/null
 wait "$held"
