@@ -72,7 +72,10 @@ void analyse_loads(Analysed& a, const mech::Options& options) {
     if (const std::string where = overflow(a.responses.back()); !where.empty())
       throw cases::CaseError(a.source, 0, "load case '" + load.name + "': " + where);
   }
-  if (a.c.plate) a.plate = mech::analyse_plate(a.c.laminate, a.c.loads, *a.c.plate, a.c.units);
+  if (!a.c.plate) return;
+  a.plate = mech::analyse_plate(a.c.laminate, a.c.loads, *a.c.plate, a.c.units);
+  if (const std::string where = plate_overflow(*a.plate, a.c.loads); !where.empty())
+    throw cases::CaseError(a.source, 0, where);
 }
 
 results::Document document(const Analysed& a) {

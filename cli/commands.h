@@ -11,6 +11,11 @@
 #include "mechanics/mechanics.h"
 #include "results/results.h"
 
+namespace torvisk::mech {
+struct LoadCase;
+struct PlateResponse;
+}  // namespace torvisk::mech
+
 namespace torvisk::cli {
 
 /// Exit statuses.
@@ -67,6 +72,10 @@ struct PlateOptions {
   std::string axes = "both";
 };
 int plate(const PlateOptions& options);
+
+/// The first of the plate's results that is beyond double precision, in words
+/// ("the buckling factor of load case 'x' ..."); empty when every one is finite.
+std::string plate_overflow(const mech::PlateResponse& plate, const std::vector<mech::LoadCase>& loads);
 
 /// Writes "torvisk: message" (or a located message as it is) to standard error.
 void complain(const std::string& message);

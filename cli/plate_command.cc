@@ -1,6 +1,8 @@
 // plate: the simply supported plate of a case's [plate]: buckling under each
 // load case's N, the natural frequencies and, with a pressure, the bending
 // point, as text or JSON, and optionally the contour maps as SVG.
+#include <cmath>
+
 #include "cases/case_reader.h"
 #include "cli/commands.h"
 #include "cli/names.h"
@@ -10,6 +12,28 @@
 #include "results/results.h"
 
 namespace torvisk::cli {
+
+std::string plate_overflow(const mech::PlateResponse& r, const std::vector<mech::LoadCase>& loads) {
+  const char* why = " is beyond double precision (the plate's size or pressure for this stiffness)";
+  for (std::size_t i = 0; i < r.buckling.size(); ++i)
+    if (r.buckling[i].lambda && !std::isfinite(*r.buckling[i].lambda))
+      return "the buckling factor of load case '" + (i < loads.size() ? loads[i].name : std::string()) + "'" + why;
+  if (r.mass_per_area && !std::isfinite(*r.mass_per_area))
+    return std::string("the plate's mass per area") + why;
+  if (r.frequencies)
+    for (const mech::Frequency& f : *r.frequencies)
+      if (!std::isfinite(f.hz)) return std::string("the plate's natural frequencies") + why;
+  if (r.bending) {
+    const mech::Bending& b = *r.bending;
+    if (!std::isfinite(b.w_max) || !std::isfinite(b.x) || !std::isfinite(b.y) || !b.M.allFinite())
+      return std::string("the plate's deflection under the pressure") + why;
+    for (const mech::PlyResponse& ply : b.response.plies)
+      for (const mech::FaceState& f : ply.faces)
+        if (!f.stress_xy.total.allFinite() || !f.strain_xy.total.allFinite())
+          return std::string("the plies' stresses under the pressure") + why;
+  }
+  return "";
+}
 
 int plate(const PlateOptions& o) {
   cases::Case c;
@@ -21,6 +45,8 @@ int plate(const PlateOptions& o) {
       return kBadInput;
     }
     response = mech::analyse_plate(c.laminate, c.loads, *c.plate, c.units);
+    if (const std::string where = plate_overflow(response, c.loads); !where.empty())
+      throw cases::CaseError(o.case_file, 0, where);
   } catch (const cases::CaseError& e) {
     complain(e.what());
     return kBadInput;
