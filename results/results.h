@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
 #include "mechanics/plate.h"
 
@@ -29,6 +30,7 @@ struct Document {
   std::string layup;  // the layup as the case gave it ("[0/±45/90]s"); empty when plies were listed
   std::vector<const mech::LoadCase*> loads;
   std::vector<const mech::Response*> responses;
+  mech::CriterionSet sign_off = mech::kEveryCriterion;  // the criteria of the critical margin
   const mech::Plate* plate = nullptr;                    // the case's [plate], if any ...
   const mech::PlateResponse* plate_response = nullptr;  // ... and what the plate does
 };
