@@ -367,6 +367,10 @@ Eigen::VectorXd plate_deflection(const Mat3& D_in, double q, const Plate& p) {
   return A;
 }
 
+std::pair<double, double> plate_largest(const Eigen::VectorXd& amplitudes, const Plate& plate) {
+  return place_of_largest(amplitudes, plate);
+}
+
 double plate_w(const Eigen::VectorXd& amplitudes, const Plate& plate, double x, double y) {
   return field(amplitudes, plate, x, y).w;
 }

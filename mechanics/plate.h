@@ -11,6 +11,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "mechanics/mechanics.h"
@@ -102,6 +103,11 @@ std::vector<Frequency> plate_frequencies(const Mat3& D, double mass, const Plate
 /// The series' amplitudes A_mn (index (m - 1) * terms + (n - 1)) of the
 /// deflection under a uniform pressure q (positive toward -z).
 Eigen::VectorXd plate_deflection(const Mat3& D, double q, const Plate& plate);
+
+/// The place (x, y) of the largest |w| of the series' amplitudes, to far
+/// better than 1e-3 of a and b: the best point of a grid, refined by Newton
+/// on grad w = 0 (of two places of one |w|, either).
+std::pair<double, double> plate_largest(const Eigen::VectorXd& amplitudes, const Plate& plate);
 
 /// w at (x, y) of the series' amplitudes.
 double plate_w(const Eigen::VectorXd& amplitudes, const Plate& plate, double x, double y);

@@ -324,6 +324,23 @@ TEST(PlateBending, PlusMinus45PlateDeflectsMostAtTheCentre) {
       EXPECT_LE(std::abs(plate_w(A, p, 0.25 + dx, 0.25 + dy)), std::abs(r.bending->w_max) * (1 + 1e-12));
 }
 
+// w = sin(pi x/a) sin(pi y/b) + 0.3 sin(2 pi x/a) sin(pi y/b) is largest
+// off every grid point, where cos u + 0.6 cos 2u = 0 (u = pi x/a): cos u =
+// (-1 + sqrt(3.88)) / 2.4, x/a = 0.367617..., and at y = b/2.
+TEST(PlateBending, LargestDeflectionOffTheGridIsFoundByNewton) {
+  const Plate p = plate(0.7, 0.3, 3);
+  Eigen::VectorXd A = Eigen::VectorXd::Zero(9);
+  A[0] = 1;          // (1, 1)
+  A[3] = 0.3;        // (2, 1)
+  const auto [x, y] = plate_largest(A, p);
+  const double u = std::acos((-1 + std::sqrt(3.88)) / 2.4);
+  EXPECT_NEAR(x, 0.7 * u / kPi, 1e-9);
+  EXPECT_NEAR(y, 0.15, 1e-9);
+  // The mirror image has its largest at the mirrored place.
+  A[3] = -0.3;
+  EXPECT_NEAR(plate_largest(A, p).first, 0.7 * (1 - u / kPi), 1e-9);
+}
+
 TEST(Plate, WithoutPressureThereIsNoBending) {
   LoadCase compression;
   compression.N = Vec3(-100, 0, 0);
