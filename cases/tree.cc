@@ -114,6 +114,7 @@ void check_characters(std::string_view text, const std::string& file) {
   enum { outside, comment, basic, literal, multi_basic, multi_literal } where = outside;
   int line = 1;
   bool trimming = false;  // after a line-ending backslash: blanks and line ends are skipped
+  char32_t last = '\n';   // the last character outside strings and comments, blanks aside
   auto refuse = [&](char32_t c, const char* why) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
@@ -126,14 +127,21 @@ void check_characters(std::string_view text, const std::string& file) {
     const char32_t c = next_code_point(text, &at);
     if (c == '\n') ++line;
     switch (where) {
-      case outside:
+      case outside: {
         if (c >= 0x80) refuse(c, "outside a string or comment (TOML allows it only there)");
+        // A quote opens a string only where a key or a value may begin; the
+        // parser takes any other (after "-", say) as part of a bare word and
+        // tests each character after it as possible whitespace.
+        const bool may_open = last == '\n' || last == '=' || last == '[' || last == ',' || last == '{' ||
+                              last == '.';
         if (c == '#') where = comment;
-        if (c == '"') where = starts(here, "\"\"\"") ? (at = here + 3, multi_basic) : basic;
-        if (c == '\'') where = starts(here, "'''") ? (at = here + 3, multi_literal) : literal;
+        if (c == '"' && may_open) where = starts(here, "\"\"\"") ? (at = here + 3, multi_basic) : basic;
+        if (c == '\'' && may_open) where = starts(here, "'''") ? (at = here + 3, multi_literal) : literal;
+        if (c != ' ' && c != '\t' && c != '\r') last = c;
         break;
+      }
       case comment:
-        if (c == '\n') where = outside;
+        if (c == '\n') where = outside, last = '\n';
         break;
       case basic:
         if (c == '\\' && at < text.size()) {

@@ -67,6 +67,8 @@ TEST(Tree, TomlCharactersBeyondAsciiOnlyInStringsAndComments) {
       {"a = \"x\" \xEF\xBB\xBF\n", 1},               // a byte order mark after a value
       {"a = 'x'\xC2\xB1\n", 1},
       {"a = \"\"\"x\"\"\"\"\"\xC2\xB1\n", 1},        // after the two quotes a string may end with
+      {"I=-'E\xEF\xBB\xBD" "E", 1},                  // a quote within a bare word opens no string
+      {"a = [1, x\"\xC2\xB1\"]\n", 1},
   };
   for (auto [text, line] : refused) {
     SCOPED_TRACE(text);
@@ -86,7 +88,10 @@ TEST(Tree, TomlCharactersBeyondAsciiOnlyInStringsAndComments) {
       "d = '''\xC2\xB1\\\n\xC2\xB1'''\n"
       "e = \"\\\"\xC2\xB1\"\n"
       "f = \"\"\"x \\\n  \xE4\xB8\xAD\"\"\"\n"
-      "\"\xC2\xB1\" = 1\n",
+      "\"\xC2\xB1\" = 1\n"
+      "g = [ # \xC2\xB1\n  \"\xC2\xB1\",\n  '\xC2\xB1' ]\n"
+      "h = { i = \"\xC2\xB1\" }\n"
+      "[t.\"\xC2\xB1\"]\n",
       "f.toml");
   EXPECT_EQ(root.find("a")->text, "[0/\xC2\xB1" "45]s");
   EXPECT_EQ(root.find("b")->text, "\xC2\xB1");
@@ -95,6 +100,9 @@ TEST(Tree, TomlCharactersBeyondAsciiOnlyInStringsAndComments) {
   EXPECT_EQ(root.find("e")->text, "\"\xC2\xB1");
   EXPECT_EQ(root.find("f")->text, "x \xE4\xB8\xAD");  // U+4E2D: one the parser can test
   EXPECT_EQ(root.find("\xC2\xB1")->number, 1);
+  EXPECT_EQ(root.find("g")->items.at(1).text, "\xC2\xB1");
+  EXPECT_EQ(root.find("h")->find("i")->text, "\xC2\xB1");
+  EXPECT_TRUE(root.find("t")->find("\xC2\xB1"));
 }
 
 // The JSON tree is freed by recursion: 256 arrays and objects deep is the
