@@ -115,6 +115,10 @@ void check_characters(std::string_view text, const std::string& file) {
   int line = 1;
   bool trimming = false;  // after a line-ending backslash: blanks and line ends are skipped
   char32_t last = '\n';   // the last character outside strings and comments, blanks aside
+  bool in_word = false;   // within a bare word outside strings
+  bool key_word = false;  // ... that is a key (at a line's start or in a table header)
+  bool header = false;    // the last "[" opened a table header
+  std::string open;       // the brackets and braces open, outside strings
   auto refuse = [&](char32_t c, const char* why) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
@@ -129,14 +133,34 @@ void check_characters(std::string_view text, const std::string& file) {
     switch (where) {
       case outside: {
         if (c >= 0x80) refuse(c, "outside a string or comment (TOML allows it only there)");
-        // A quote opens a string only where a key or a value may begin; the
-        // parser takes any other (after "-", say) as part of a bare word and
-        // tests each character after it as possible whitespace.
-        const bool may_open = last == '\n' || last == '=' || last == '[' || last == ',' || last == '{' ||
-                              last == '.';
-        if (c == '#') where = comment;
-        if (c == '"' && may_open) where = starts(here, "\"\"\"") ? (at = here + 3, multi_basic) : basic;
-        if (c == '\'' && may_open) where = starts(here, "'''") ? (at = here + 3, multi_literal) : literal;
+        // A quote opens a string only where a key or a value begins. Within a
+        // bare word (a number, a date, a bare key) the parser reads a quote as
+        // part of the word and tests each character after it as possible
+        // whitespace, up to a blank, ",", "]", "}" or "#"; so there it opens
+        // nothing. A dotted key may go on with a quoted part: a."b".
+        const bool quote = c == '"' || c == '\'';
+        const bool ends_word = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ']' ||
+                               c == '}' || c == '#' || (c == '=' && key_word);
+        if (in_word && ends_word) in_word = false;
+        if (quote && (in_word ? key_word && last == '.'
+                              : last == '\n' || last == '=' || last == '[' || last == ',' || last == '{')) {
+          where = c == '"' ? (starts(here, "\"\"\"") ? (at = here + 3, multi_basic) : basic)
+                           : (starts(here, "'''") ? (at = here + 3, multi_literal) : literal);
+          in_word = false;
+        } else if (c == '#' && !in_word) {
+          where = comment;
+        } else if (!in_word && !ends_word && c != '=' && c != '[' && c != '{') {
+          // A word begins: a key at a line's start, in a table header or
+          // where an inline table's key stands.
+          in_word = true;
+          key_word = (last == '\n' && open.empty()) || (last == '[' && header) || last == '{' ||
+                     (last == ',' && !open.empty() && open.back() == '{');
+        }
+        if ((c == '[' || c == '{') && !in_word) {
+          if (c == '[') header = (last == '\n' && open.empty()) || (last == '[' && header);
+          open.push_back(static_cast<char>(c));
+        }
+        if ((c == ']' || c == '}') && !open.empty()) open.pop_back();
         if (c != ' ' && c != '\t' && c != '\r') last = c;
         break;
       }

@@ -69,6 +69,9 @@ TEST(Tree, TomlCharactersBeyondAsciiOnlyInStringsAndComments) {
       {"a = \"\"\"x\"\"\"\"\"\xC2\xB1\n", 1},        // after the two quotes a string may end with
       {"I=-'E\xEF\xBB\xBD" "E", 1},                  // a quote within a bare word opens no string
       {"a = [1, x\"\xC2\xB1\"]\n", 1},
+      {"# a [\nd=4{\"u\xEF\xB2\xBF\"}\n", 2},         // nor does a brace within one
+      {"x = [\n  1.\"\xC2\xB1\" ]\n", 2},              // nor a dot within a value
+      {"x = 1.\"\xC2\xB1\"\n", 1},
   };
   for (auto [text, line] : refused) {
     SCOPED_TRACE(text);
@@ -91,7 +94,10 @@ TEST(Tree, TomlCharactersBeyondAsciiOnlyInStringsAndComments) {
       "\"\xC2\xB1\" = 1\n"
       "g = [ # \xC2\xB1\n  \"\xC2\xB1\",\n  '\xC2\xB1' ]\n"
       "h = { i = \"\xC2\xB1\" }\n"
-      "[t.\"\xC2\xB1\"]\n",
+      "j = {k=\"\xC2\xB1\", l.\"\xC2\xB1\"='\xC2\xB1'}\n"
+      "m=[\"\xC2\xB1\",'\xC2\xB1']\n"
+      "[t.\"\xC2\xB1\"]\n"
+      "[[u.'\xC2\xB1']]\n",
       "f.toml");
   EXPECT_EQ(root.find("a")->text, "[0/\xC2\xB1" "45]s");
   EXPECT_EQ(root.find("b")->text, "\xC2\xB1");
@@ -103,6 +109,10 @@ TEST(Tree, TomlCharactersBeyondAsciiOnlyInStringsAndComments) {
   EXPECT_EQ(root.find("g")->items.at(1).text, "\xC2\xB1");
   EXPECT_EQ(root.find("h")->find("i")->text, "\xC2\xB1");
   EXPECT_TRUE(root.find("t")->find("\xC2\xB1"));
+  EXPECT_EQ(root.find("j")->find("k")->text, "\xC2\xB1");
+  EXPECT_EQ(root.find("j")->find("l")->find("\xC2\xB1")->text, "\xC2\xB1");
+  EXPECT_EQ(root.find("m")->items.at(1).text, "\xC2\xB1");
+  EXPECT_TRUE(root.find("u")->find("\xC2\xB1"));
 }
 
 // The JSON tree is freed by recursion: 256 arrays and objects deep is the
