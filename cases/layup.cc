@@ -1,6 +1,9 @@
 #include "cases/layup.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 
 namespace torvisk::cases {
 
@@ -146,6 +149,7 @@ class Parser {
 
   // number := digits [ "." digits ] | "." digits
   double number() {
+    const int where = column();
     std::string digits;
     while (peek_digit() || (peek() == '.' && digits.find('.') == std::string::npos)) {
       digits.push_back(static_cast<char>(peek()));
@@ -157,7 +161,12 @@ class Parser {
     }
     // A letter run into the digits ("9O" for 90) makes it no number at all.
     if (peek() < 128 && std::isalnum(static_cast<int>(peek()))) fail("expected a number");
-    return std::stod(digits);
+    // strtod reads "5." and ".5" alike; an angle past the doubles (hundreds
+    // of digits) is a mistake of the layup, not of the program.
+    errno = 0;
+    const double value = std::strtod(digits.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(value)) fail_at(where, "the number is too large for an angle");
+    return value;
   }
 
   int count() {

@@ -78,6 +78,11 @@ const Mistake kMistakes[] = {
     {"[0/C/90]s", 4, "with 's', the core 'C' must be the last item"},
     {"[∓x]", 3, "expected a number"},
     {"[.]", 2, "expected a number"},
+    // Past the doubles: named, at the number's start, as the layup's mistake.
+    {"[0/-9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+     "9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+     "9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+     "99999999999999999999]", 5, "the number is too large for an angle"},
     // Counts multiply; past the plies any laminate has, the count that goes over is named.
     {"[0_1000]11", 9, "a layup may stand for at most 10000 plies"},
     {"[(0_1000)11]", 10, "a layup may stand for at most 10000 plies"},

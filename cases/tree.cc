@@ -105,6 +105,13 @@ bool whitespace_test_fails_on(char32_t c) {
   return child != 0x05 && child != 0x07;
 }
 
+// The characters beyond ASCII the parser takes for horizontal whitespace
+// (the ones its whitespace test classifies without fault).
+bool parser_whitespace(char32_t c) {
+  return c == 0xA0 || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200B) || c == 0x202F ||
+         c == 0x205F || c == 0x2060 || c == 0x3000 || c == 0xFEFF;
+}
+
 // TOML allows characters beyond ASCII only in strings and comments; the
 // parser asks whether a character is whitespace wherever one may stand
 // outside them, and after a line-ending backslash in a multi-line string.
@@ -180,7 +187,9 @@ void check_characters(std::string_view text, const std::string& file) {
         break;
       case multi_basic:
         if (trimming) {
-          if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
+          // The parser trims what it takes for whitespace, beyond ASCII too,
+          // and tests the character after it again.
+          if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || parser_whitespace(c)) break;
           trimming = false;
           if (whitespace_test_fails_on(c)) refuse(c, "after a line-ending backslash");
         }

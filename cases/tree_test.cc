@@ -63,6 +63,7 @@ TEST(Tree, TomlCharactersBeyondAsciiOnlyInStringsAndComments) {
       {"a = 1\n\xC2\xB1" "b = 2\n", 2},              // in a key
       {"[t]\na = [1, \xE3\x80\x81 2]\n", 2},         // U+3001 in an array
       {"a = \"\"\"x \\\n  \xC2\xB1\"\"\"\n", 2},     // after a line-ending backslash
+      {"a = \"\"\"x \\\n \xEF\xBB\xBF\xEF\xB7\xBF\"\"\"\n", 2},  // after what the parser trims as blank
       {"a = \"\"\"x \\\xC2\xB1\"\"\"\n", 1},         // escaped
       {"a = \"x\" \xEF\xBB\xBF\n", 1},               // a byte order mark after a value
       {"a = 'x'\xC2\xB1\n", 1},
