@@ -764,3 +764,88 @@ TEST(FastPaths, LastPlyFailureTogetherAgreesWithEachCriterionAlone) {
 
 }  // namespace
 }  // namespace torvisk::mech
+
+namespace torvisk::mech {
+namespace {
+
+bool same_vec(const Vec3& a, const Vec3& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
+bool same_split(const Split& a, const Split& b) {
+  return same_vec(a.total, b.total) && same_vec(a.mechanical, b.mechanical) &&
+         same_vec(a.residual, b.residual) && same_vec(a.environmental, b.environmental) &&
+         same_vec(a.expansional, b.expansional);
+}
+
+// Every member of two responses, bit for bit where they are numbers.
+void expect_same_response(const Response& a, const Response& b) {
+  EXPECT_EQ(a.thickness, b.thickness);
+  EXPECT_EQ(a.z, b.z);
+  EXPECT_TRUE(a.A == b.A && a.B == b.B && a.D == b.D);
+  EXPECT_TRUE(a.Ap == b.Ap && a.Bp == b.Bp && a.Cp == b.Cp && a.Dp == b.Dp);
+  EXPECT_EQ(a.constants.Ex, b.constants.Ex);
+  EXPECT_TRUE(same_vec(a.strain_total, b.strain_total) && same_vec(a.curvature_total, b.curvature_total));
+  EXPECT_EQ(a.has_failure, b.has_failure);
+  ASSERT_EQ(a.plies.size(), b.plies.size());
+  for (std::size_t k = 0; k < a.plies.size(); ++k)
+    for (int f = 0; f < 3; ++f) {
+      const FaceState& x = a.plies[k].faces[f];
+      const FaceState& y = b.plies[k].faces[f];
+      EXPECT_EQ(x.z, y.z);
+      EXPECT_TRUE(same_split(x.strain_12, y.strain_12) && same_split(x.stress_12, y.stress_12) &&
+                  same_split(x.strain_xy, y.strain_xy) && same_split(x.stress_xy, y.stress_xy))
+          << "ply " << k + 1 << " face " << f;
+      ASSERT_EQ(x.failure.has_value(), y.failure.has_value()) << "ply " << k + 1 << " face " << f;
+      if (!x.failure) continue;
+      for (int c = 0; c < kCriteria; ++c) {
+        EXPECT_EQ((*x.failure)[c].FI, (*y.failure)[c].FI);
+        EXPECT_EQ((*x.failure)[c].LF, (*y.failure)[c].LF);
+      }
+    }
+  for (int c = 0; c < kCriteria; ++c) {
+    EXPECT_EQ(a.first_ply[c].LF, b.first_ply[c].LF);
+    EXPECT_EQ(a.first_ply[c].at.ply, b.first_ply[c].at.ply);
+    EXPECT_EQ(a.first_ply[c].ties.size(), b.first_ply[c].ties.size());
+  }
+  EXPECT_EQ(a.discount, b.discount);
+  ASSERT_EQ(a.last_ply.has_value(), b.last_ply.has_value());
+  if (a.last_ply)
+    for (int c = 0; c < kCriteria; ++c) EXPECT_EQ((*a.last_ply)[c].LPF, (*b.last_ply)[c].LPF);
+}
+
+// A Response kept from one case and written over by the next (as the filter
+// does) holds exactly what a fresh one would: nothing of the earlier case
+// stays, whether the next has more plies or fewer, strengths or none.
+TEST(ReusedResponse, HoldsWhatAFreshOneWould) {
+  LoadCase load;
+  load.N = Vec3(2e5, -1e5, 3e4);
+  load.M = Vec3(0, 5, 0);
+  load.temperature = 21;
+  load.cure_temperature = 177;
+  Laminate no_strengths = layup({0, 45, 90});
+  no_strengths.materials[0].strengths.reset();
+  Options last;
+  last.last_ply = true;
+  Options by_mode = last;
+  by_mode.discount = Discount::mode;
+  by_mode.matrix_retention = 0.1;
+  struct Step {
+    Laminate laminate;
+    Options options;
+  };
+  const std::vector<Step> steps = {
+      {layup({0, 45, -45, 90, 90, -45, 45, 0}), last},
+      {layup({0, 45, -45, 90, 90, -45, 45, 0}), by_mode},
+      {no_strengths, {}},
+      {layup({30, -30, 30, -30, 0, 0, 0, 0, 0, 0, 90, 90}), {}},
+      {layup({0, 90}), last},
+      {layup({0, 90, 0}), {}},
+  };
+  Response kept;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k + 1));
+    analyse(steps[k].laminate, load, steps[k].options, kept);
+    expect_same_response(kept, analyse(steps[k].laminate, load, steps[k].options));
+  }
+}
+
+}  // namespace
+}  // namespace torvisk::mech

@@ -59,6 +59,7 @@ struct Ply {
 struct Laminate {
   std::vector<Material> materials;
   std::vector<Ply> plies;  // from the top (ply 1) to the bottom
+  std::optional<double> core_density;  // the core's mass per volume (its plies take their material's)
 };
 
 struct LoadCase {
@@ -237,6 +238,10 @@ struct Options {
 
 /// The whole response of a laminate to one load case. Throws SingularLaminate.
 Response analyse(const Laminate& laminate, const LoadCase& load, const Options& options = {});
+/// The same, written into `into`: a Response kept from case to case lends its
+/// buffers (a filter's cases then cost no fresh allocation of their plies).
+void analyse(const Laminate& laminate, const LoadCase& load, const Options& options,
+             Response& into);
 
 const char* name(Criterion c);  // its key in kCriterionNames: "max_stress", ..., "puck"
 const char* title(Criterion c); // its title in kCriterionNames: "max stress", ..., "Puck"
