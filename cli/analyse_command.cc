@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,7 @@
 #include "cli/output.h"
 #include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
+#include "mechanics/plate.h"
 #include "results/results.h"
 
 namespace torvisk::cli {
@@ -28,6 +30,7 @@ struct Analysed {
   std::string source;  // the case file, for messages
   cases::Case c;
   std::vector<mech::Response> responses;  // one per load case
+  std::optional<mech::PlateResponse> plate;  // when the case has a [plate]
 };
 
 // A result beyond double precision, by where it first appears; empty when
@@ -81,6 +84,10 @@ void analyse_loads(Analysed& a, const AnalyseOptions& o) {
     if (const std::string where = overflow(a.responses[k]); !where.empty())
       throw cases::CaseError(a.source, 0, "load case '" + load.name + "': " + where);
   }
+  if (!a.c.plate) return;
+  a.plate = mech::analyse_plate(a.c.laminate, a.c.loads, *a.c.plate, a.c.units);
+  if (const std::string where = plate_overflow(*a.plate, a.c.loads); !where.empty())
+    throw cases::CaseError(a.source, 0, where);
 }
 
 results::Document document(const Analysed& a) {
@@ -92,6 +99,10 @@ results::Document document(const Analysed& a) {
   for (const mech::LoadCase& load : a.c.loads) doc.loads.push_back(&load);
   for (const mech::Response& r : a.responses) doc.responses.push_back(&r);
   doc.sign_off = a.c.criteria;
+  if (a.c.plate && a.plate) {
+    doc.plate = &*a.c.plate;
+    doc.plate_response = &*a.plate;
+  }
   return doc;
 }
 
@@ -214,6 +225,7 @@ int filter(const AnalyseOptions& o, Output& output) {
         throw cases::CaseError("-", number, "the line is longer than " + std::to_string(cases::kMostCaseBytes) +
                                                 " bytes, the most a case may be");
       a.c = cases::read_case_json(line, "-", number);
+      a.plate.reset();  // a line without [plate] shows none of an earlier line's
       analyse_loads(a, o);
       const results::Document doc = document(a);
       results::write_json_line(out, doc, w);
@@ -285,7 +297,7 @@ int analyse(const AnalyseOptions& o) {
   bool bad = false;
   auto attempt = [&](const std::string& source, auto read) {
     try {
-      Analysed a{source, read(), {}};
+      Analysed a{source, read(), {}, {}};
       analyse_loads(a, o);
       analysed.push_back(std::move(a));
     } catch (const cases::CaseError& e) {

@@ -15,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "design/search.h"
+#include "mechanics/plate.h"
 #include "results/design.h"
 #include "results/format.h"
 
@@ -192,6 +193,12 @@ int design_search(const DesignOptions& o) {
         static_cast<std::size_t>(c.material) < load.moisture.size() ? load.moisture[c.material] : 0.0;
     load.moisture = {moisture};
     problem.loads.push_back(load);
+  }
+  // With a [plate], every candidate must also stand its loads without buckling.
+  if (c.plate) {
+    problem.buckling = [plate = *c.plate](const mech::Laminate& laminate, const mech::LoadCase& load) {
+      return mech::plate_buckling(laminate, load.N, plate).lambda;
+    };
   }
 
   design::Progress progress;

@@ -59,6 +59,7 @@ struct Ply {
 struct Laminate {
   std::vector<Material> materials;
   std::vector<Ply> plies;  // from the top (ply 1) to the bottom
+  std::optional<double> core_density;  // the core's mass per volume (its plies take their material's)
 };
 
 struct LoadCase {
