@@ -4,6 +4,7 @@
 // (ultimate strains and ST filled in), so a Case needs no further reading.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ namespace torvisk::cases {
 
 struct Case {
   std::string title;
+  std::optional<std::string> id;  // `id`, a string or a number, echoed in the results
+  bool id_is_number = false;      // then `id` holds the number's JSON text
   mech::UnitSystem units = mech::UnitSystem::SI;
   mech::Laminate laminate;         // materials named, plies from the top
   std::string layup;               // the shorthand as given; empty when plies were listed

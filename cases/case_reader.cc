@@ -382,12 +382,24 @@ mech::LoadCase read_load(const Reader& r, const Value& table, const Materials& m
 }
 
 Case read_case(const Reader& r, const Value& root) {
-  r.only(root, {"units", "title", "materials", "laminate", "load"}, "the case");
+  r.only(root, {"units", "title", "id", "materials", "laminate", "load"}, "the case");
   Case c;
   const Value* units = root.find("units");
   if (!units) r.fail(0, "the case needs units = \"SI\" or \"US\"");
   c.units = r.units(*units);
   if (const Value* title = root.find("title")) c.title = r.string(*title, "title");
+  if (const Value* id = root.find("id")) {
+    if (id->kind == Kind::string) {
+      c.id = id->text;
+    } else if (id->kind == Kind::number) {
+      // Echoed as the number it is: a whole one without a fraction, as it was most likely written.
+      const double x = r.number(*id, "id");
+      c.id = std::abs(x) < 0x1p53 && x == std::trunc(x) ? std::to_string(static_cast<long long>(x)) : shortest(x);
+      c.id_is_number = true;
+    } else {
+      r.fail(id->line, std::string("id must be a string or a number, got ") + kind_name(*id));
+    }
+  }
 
   Materials materials;
   if (const Value* table = root.find("materials")) {

@@ -1,10 +1,12 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "version.h"
 
 namespace torvisk::cli {
 
@@ -19,16 +21,44 @@ namespace {
 std::string check_faces(const std::string& list) {
   std::string rest = list;
   if (rest.empty()) return "name at least one face: top, middle, bottom";
+  std::vector<std::string> seen;
   std::size_t at = 0;
   while (at <= rest.size()) {
     const std::size_t comma = rest.find(',', at);
     const std::string face = rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
     if (face != "top" && face != "middle" && face != "bottom")
       return "unknown face '" + face + "': top, middle or bottom";
+    if (std::find(seen.begin(), seen.end(), face) != seen.end()) return "face '" + face + "' given twice";
+    seen.push_back(face);
     if (comma == std::string::npos) break;
     at = comma + 1;
   }
   return "";
+}
+
+// What --version prints, in the form GNU programs print it.
+std::string version_text() {
+  return std::string("torvisk ") + kVersion + "\n" + kCopyright +
+         "\n"
+         "License MIT: the file copyright beside the program's documentation.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.";
+}
+
+// The argument library's complaint in this program's words: lower case after
+// "torvisk: ", an unexpected word named for what it is.
+std::string usage_message(const CLI::ParseError& e) {
+  std::string what = e.what();
+  for (const char* lead : {"The following argument was not expected: ",
+                           "The following arguments were not expected: "}) {
+    if (what.rfind(lead, 0) != 0) continue;
+    const std::string word = what.substr(std::string(lead).size(), what.find(' ', std::string(lead).size()) -
+                                                                        std::string(lead).size());
+    return (word.size() > 1 && word[0] == '-' ? "unknown option '" : "unexpected argument '") + word + "'";
+  }
+  if (what == "A subcommand is required") return "give a command: analyse, report, materials or convert";
+  if (!what.empty() && what[0] >= 'A' && what[0] <= 'Z') what[0] = static_cast<char>(what[0] - 'A' + 'a');
+  return what;
 }
 
 }  // namespace
@@ -44,10 +74,20 @@ int run(int argc, const char* const* argv) {
       return kUsage;
     }
   }
+  // Before a command the only options are --help and --version; the library
+  // would only say that a command is missing.
+  if (argc > 1 && argv[1][0] == '-') {
+    const std::string option = argv[1];
+    if (option != "-h" && option != "--help" && option != "--version") {
+      complain("torvisk: unknown option '" + option + "'; give a command first: analyse, report, materials or convert");
+      complain("Run 'torvisk --help' for more.");
+      return kUsage;
+    }
+  }
   CLI::App app("TORVISK: classical laminate theory for flat laminated plates.\n"
                "Without arguments, the question-and-answer session.",
                "torvisk");
-  app.set_version_flag("--version", kVersionText, "Print the version and exit");
+  app.set_version_flag("--version", version_text(), "Print the version and exit");
   app.require_subcommand(1);
   app.fallthrough(false);
 
@@ -69,12 +109,13 @@ int run(int argc, const char* const* argv) {
                           "Strengths of the session's materials: [materials.N] tables")
       ->needs(laminate)
       ->type_name("S.toml");
-  analyse_cmd->add_option("--format", a.format, "text, json or csv (default text)")
-      ->check(CLI::IsMember({"text", "json", "csv"}))
+  analyse_cmd->add_option("--format", a.format,
+                          "text, json, jsonl or csv (default text)")
+      ->check(CLI::IsMember({"text", "json", "jsonl", "csv"}))
       ->type_name("FORMAT");
-  analyse_cmd->add_option("-o,--output", a.output, "Write the results to FILE instead of standard output")
+  analyse_cmd->add_option("-o,--output", a.output, "Write the results to FILE ('-': standard output)")
       ->type_name("FILE");
-  CLI::Option* plot = analyse_cmd->add_option("--plot", a.plot, "Draw the through-thickness stresses into FILE.svg")
+  CLI::Option* plot = analyse_cmd->add_option("--plot", a.plot, "Draw the through-thickness stresses into FILE ('-': standard output)")
       ->type_name("FILE.svg");
   analyse_cmd->add_option("--faces", a.faces, "Ply faces to report: top,middle,bottom (default top,bottom)")
       ->check(CLI::Validator(check_faces, ""))
@@ -88,7 +129,7 @@ int run(int argc, const char* const* argv) {
       ->check(CLI::IsMember({"max_stress", "max_strain", "tsai_hill", "tsai_wu", "hashin"}))
       ->needs(plot)  // it chooses nothing else: the results give every criterion
       ->type_name("NAME");
-  analyse_cmd->add_flag("--summary", a.summary, "JSON: only the constants and the failure load factors");
+  analyse_cmd->add_flag("--summary", a.summary, "Only the constants and the failure verdicts, in any format");
 
   ReportOptions r;
   CLI::App* report_cmd = app.add_subcommand(
@@ -118,7 +159,7 @@ int run(int argc, const char* const* argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    complain(std::string("torvisk: ") + e.what());
+    complain("torvisk: " + usage_message(e));
     complain("Run 'torvisk --help' or 'torvisk COMMAND --help' for the options.");
     return kUsage;
   }

@@ -33,10 +33,14 @@ install(FILES ${TORVISK_TOP}/data/MATLDATA.MKS ${TORVISK_TOP}/data/MATLDATA.ENG
 # Debian-form changelog; the project's own changelog stands beside it.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in
                ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog @ONLY)
+# The pages name the version of project(): filled in here, as the program's is.
+foreach(page torvisk.1 torvisk-files.5)
+  configure_file(${TORVISK_TOP}/man/${page} ${CMAKE_CURRENT_BINARY_DIR}/packaging/${page} @ONLY)
+endforeach()
 find_program(TORVISK_GZIP gzip REQUIRED)
 set(torvisk_compressed)
-foreach(pair "${TORVISK_TOP}/man/torvisk.1|torvisk.1.gz"
-             "${TORVISK_TOP}/man/torvisk-files.5|torvisk-files.5.gz"
+foreach(pair "${CMAKE_CURRENT_BINARY_DIR}/packaging/torvisk.1|torvisk.1.gz"
+             "${CMAKE_CURRENT_BINARY_DIR}/packaging/torvisk-files.5|torvisk-files.5.gz"
              "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog|changelog.gz"
              "${TORVISK_TOP}/CHANGELOG.md|CHANGELOG.md.gz")
   string(REPLACE "|" ";" pair "${pair}")

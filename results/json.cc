@@ -172,6 +172,12 @@ class JsonText {
     return *this;
   }
   JsonText& null() { return raw("null"); }
+  /// JSON text written as it is (a number as the case gave it).
+  JsonText& literal(std::string_view text) {
+    separate(text.size());
+    append(text);
+    return *this;
+  }
   JsonText& vector(const Vec3& v) {
     if (indented_) {
       begin_array();
@@ -547,6 +553,7 @@ void document_text(JsonText& j, const Document& doc, const WriteOptions& options
   const mech::Response* first = doc.responses.empty() ? nullptr : doc.responses.front();
   j.begin_object();
   j.key("torvisk").string(kVersion);
+  if (doc.id) doc.id_is_number ? j.key("id").literal(*doc.id) : j.key("id").string(*doc.id);
   j.key("title").string(doc.title);
   j.key("units");
   units_object(j, doc.units);
@@ -589,7 +596,10 @@ nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options)
   return nlohmann::ordered_json::parse(j.text());
 }
 
-void write_json(std::ostream& out, const Document& doc, const WriteOptions& options) {
+namespace {
+
+// The indented JSON result without its final newline.
+std::string indented_json(const Document& doc, const WriteOptions& options) {
   // The tree keeps one member of a repeated key and refuses text that is not UTF-8: such a
   // document goes through the tree, so it comes out (or fails) as it always did.
   bool distinct = true;
@@ -604,14 +614,30 @@ void write_json(std::ostream& out, const Document& doc, const WriteOptions& opti
     auto memo = std::make_unique<NumberMemo>(NumberMemo::Form::json);
     JsonText j(buffer, *memo, true);
     document_text(j, doc, options);
-    if (j.valid()) {
-      j.newline();
-      const std::string_view text = j.text();
-      out.write(text.data(), text.size());
-      return;
+    if (j.valid()) return std::string(j.text());
+  }
+  return to_json(doc, options).dump(2);
+}
+
+}  // namespace
+
+void write_json(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  out << indented_json(doc, options) << '\n';
+}
+
+void write_json_array(std::ostream& out, const std::vector<Document>& docs, const WriteOptions& options) {
+  // Laid out as the tree dumps an array of the objects: each one level deeper. No string holds
+  // a raw line end, so every line end of an object's text is one of its layout.
+  out << '[';
+  for (size_t k = 0; k < docs.size(); ++k) {
+    std::string text = indented_json(docs[k], options);
+    out << (k == 0 ? "\n  " : ",\n  ");
+    for (char c : text) {
+      out.put(c);
+      if (c == '\n') out << "  ";
     }
   }
-  out << to_json(doc, options).dump(2) << '\n';
+  out << (docs.empty() ? "]\n" : "\n]\n");
 }
 
 void write_json_line(std::ostream& out, const Document& doc, const WriteOptions& options) {
