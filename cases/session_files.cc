@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cases/library.h"
+#include "mechanics/utf8.h"
 #include "state/analysis_state.h"
 #include "record/record_io.h"
 #include "laminate/laminate.h"
@@ -26,47 +27,10 @@ double decimal(float x) {
   return out;
 }
 
-// The text as well-formed UTF-8, each byte that does not belong to a
-// well-formed sequence written as U+FFFD.
-std::string utf8(const std::string& text) {
-  std::string out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const unsigned char c = *p;
-    int more = -1;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the first
-    if (c < 0x80) {
-      more = 0;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-    }
-    bool good = more >= 0 && end - p > more;
-    if (good && more > 0) good = p[1] >= low && p[1] <= high;
-    for (int i = 2; good && i <= more; ++i) good = p[i] >= 0x80 && p[i] <= 0xBF;
-    if (good) {
-      out.append(reinterpret_cast<const char*>(p), more + 1);
-      p += more + 1;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++p;
-    }
-  }
-  return out;
-}
-
 // A file's name for the case's title or a load case's name: a file name need
 // not be UTF-8, but the texts of a case are, as JSON and TOML need them.
 std::string base_name(const std::string& path) {
-  return utf8(std::filesystem::path(path).filename().string());
+  return utf8::well_formed(std::filesystem::path(path).filename().string());
 }
 
 // The record layer's failure as a compiler-style message.

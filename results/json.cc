@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "mechanics/utf8.h"
 #include "results/format.h"
 #include "results/number.h"
 #include "results/results.h"
@@ -68,37 +69,6 @@ struct Names {
 const Names& names() {
   static const Names all;
   return all;
-}
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past
-// U+10FFFF): what the JSON parser accepts in a string.
-bool valid_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const unsigned char c = *p++;
-    if (c < 0x80) continue;
-    int more;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the first
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (end - p < more || *p < low || *p > high) return false;
-    for (int i = 1; i < more; ++i)
-      if (p[i] < 0x80 || p[i] > 0xBF) return false;
-    p += more;
-  }
-  return true;
 }
 
 // Appends JSON text, putting in the commas between members and elements.
@@ -270,7 +240,7 @@ class JsonText {
   void put(char c) { out_.data[used_++] = c; }
 
   void quoted(std::string_view text) {
-    if (indented_ && !valid_utf8(text)) valid_ = false;
+    if (indented_ && !utf8::valid(text)) valid_ = false;
     // Six characters at most for each one (a control character as \u00XX), and the quotes.
     room(6 * text.size() + 2);
     put('"');
