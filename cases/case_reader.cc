@@ -79,8 +79,8 @@ class Reader {
   explicit Reader(std::string file) : file_(std::move(file)) {}
   const std::string& file() const { return file_; }
 
-  [[noreturn]] void fail(int line, const std::string& message) const {
-    throw CaseError(file_, line, message);
+  [[noreturn]] void fail(int line, const std::string& message, int column = 0) const {
+    throw CaseError(file_, line, message, column);
   }
 
   // Every key of `table` must be one of `known`.
@@ -287,6 +287,9 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
     try {
       parsed = parse_layup(text);
     } catch (const LayupError& error) {
+      // The layup's column is the file's where the string is spelled as it reads.
+      if (layup->verbatim && layup->column > 0)
+        r.fail(layup->line, "layup \"" + text + "\": " + error.reason(), layup->column + error.column());
       r.fail(layup->line, error.what());
     }
     c.layup = text;

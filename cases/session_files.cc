@@ -36,14 +36,13 @@ std::string base_name(const std::string& path) {
 // The record layer's failure as a compiler-style message.
 CaseError located(const std::string& path, const RecordError& error) {
   close_all();
-  const std::string column = " (column " + std::to_string(error.position) + ")";
   switch (error.kind) {
     case RecordError::invalid_character:
-      return CaseError(path, error.record, "a character that does not belong in a number" + column);
+      return CaseError(path, error.record, "a character that does not belong in a number", error.position);
     case RecordError::end_of_file:
       return CaseError(path, error.record, "the file ends where a further record was expected");
     case RecordError::out_of_range:
-      return CaseError(path, error.record, "a value out of range" + column);
+      return CaseError(path, error.record, "a value out of range", error.position);
     case RecordError::open_failed:
       return CaseError(path, 0, "cannot open the file");
     case RecordError::not_connected:

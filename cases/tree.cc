@@ -1,11 +1,13 @@
 #include "cases/tree.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include <nlohmann/json.hpp>
 #include <toml++/toml.h>
 
 #include "cases/case.h"
+#include "mechanics/utf8.h"
 
 namespace torvisk::cases {
 
@@ -31,30 +33,62 @@ const char* kind_name(const Value& value) {
 
 namespace {
 
-Value from_toml(const toml::node& node, int fallback_line);
+// The text of a file by its lines, to find a position the parser gives as line and column.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {
+    starts_.push_back(0);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '\n') starts_.push_back(i + 1);
+  }
+  /// The rest of the line from a column (in characters, from 1); empty when there is none.
+  std::string_view from(int line, int column) const {
+    if (line < 1 || static_cast<std::size_t>(line) > starts_.size() || column < 1) return {};
+    const std::size_t start = starts_[line - 1];
+    const std::size_t end = std::min(text_.find('\n', start), text_.size());
+    std::string_view rest = text_.substr(start, end - start);
+    for (int c = 1; c < column && !rest.empty(); ++c) rest.remove_prefix(utf8::at(rest, 0).size);
+    return rest;
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<std::size_t> starts_;
+};
+
+// True when `spelled` begins with the string between its quotes exactly as it reads.
+bool verbatim(std::string_view spelled, const std::string& text) {
+  if (spelled.size() < text.size() + 2 || (spelled[0] != '"' && spelled[0] != '\'')) return false;
+  return spelled.substr(1, text.size()) == text && spelled[text.size() + 1] == spelled[0];
+}
+
+Value from_toml(const toml::node& node, int fallback_line, const Lines& lines);
 
 int line_of(const toml::source_region& region, int fallback) {
   return region.begin.line > 0 ? static_cast<int>(region.begin.line) : fallback;
 }
 
-Value from_toml(const toml::node& node, int fallback_line) {
+Value from_toml(const toml::node& node, int fallback_line, const Lines& lines) {
   Value v;
   v.line = line_of(node.source(), fallback_line);
   if (const toml::table* table = node.as_table()) {
     v.kind = Value::Kind::table;
     for (auto&& [key, child] : *table) {
       const int key_line = line_of(key.source(), v.line);
-      Value member = from_toml(child, key_line);
+      Value member = from_toml(child, key_line, lines);
       // A key's own line names it best; a header table keeps its header line.
       if (!child.is_table()) member.line = key_line;
       v.members.push_back(Member{std::string(key.str()), std::move(member)});
     }
   } else if (const toml::array* array = node.as_array()) {
     v.kind = Value::Kind::array;
-    for (const toml::node& item : *array) v.items.push_back(from_toml(item, v.line));
+    for (const toml::node& item : *array) v.items.push_back(from_toml(item, v.line, lines));
   } else if (const auto* s = node.as_string()) {
     v.kind = Value::Kind::string;
     v.text = s->get();
+    const toml::source_position at = node.source().begin;
+    v.column = static_cast<int>(at.column);
+    v.verbatim = verbatim(lines.from(static_cast<int>(at.line), v.column), v.text);
   } else if (const auto* i = node.as_integer()) {
     v.kind = Value::Kind::number;
     v.number = static_cast<double>(i->get());
@@ -76,11 +110,14 @@ Value from_toml(const toml::node& node, int fallback_line) {
 Value parse_toml(std::string_view text, const std::string& file) {
   try {
     const toml::table table = toml::parse(text, file);
-    Value root = from_toml(table, 1);
+    Value root = from_toml(table, 1, Lines(text));
     root.line = 0;  // the file as a whole
     return root;
   } catch (const toml::parse_error& error) {
-    throw CaseError(file, line_of(error.source(), 0), std::string(error.description()));
+    // In this program's voice: the parser's sentence begins in capitals.
+    std::string message(error.description());
+    if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z') message[0] = char(message[0] - 'A' + 'a');
+    throw CaseError(file, line_of(error.source(), 0), message, static_cast<int>(error.source().begin.column));
   }
 }
 
@@ -121,7 +158,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
  public:
   TreeBuilder(std::string_view text, const std::string& file, int first_line)
       : begin_(text.data()), end_(text.data() + text.size()), reached_(begin_),
-        counted_(begin_), line_(first_line), file_(file) {}
+        counted_(begin_), line_(first_line), column_from_(begin_), file_(file) {}
 
   const char** reached() { return &reached_; }
   Value take_root() { return std::move(root_); }
@@ -139,8 +176,22 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool string(string_t& s) override {
     Value v;
     v.kind = Value::Kind::string;
+    // The parser has read the closing quote: the opening one is the first quote before it
+    // that no backslash escapes, and the string is verbatim when the bytes between are it.
+    const char* close = reached_ - 1;
+    const char* open = close;
+    while (open > begin_) {
+      --open;
+      if (*open != '"') continue;
+      const char* b = open;
+      while (b > begin_ && b[-1] == '\\') --b;
+      if ((open - b) % 2 == 0) break;
+    }
+    v.verbatim = std::string_view(open + 1, close - open - 1) == s;
     v.text = std::move(s);
-    return scalar(std::move(v));
+    v.line = line_at(reached_);
+    v.column = column_at(open);
+    return place(std::move(v));
   }
   bool binary(binary_t&) override { return scalar(other("binary")); }
   bool start_object(std::size_t) override { return open(Value::Kind::table); }
@@ -168,7 +219,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
       what = what.substr(what.find("] ") + 2);
     }
     const char* where = begin_ + std::min<std::size_t>(position > 0 ? position - 1 : 0, end_ - begin_);
-    throw CaseError(file_, line_at(where), "invalid JSON: " + what);
+    const int line = line_at(where);
+    throw CaseError(file_, line, "invalid JSON: " + what, column_at(where));
   }
 
  private:
@@ -239,12 +291,29 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     counted_ = at;
     return line_;
   }
+  // The column of a character, in characters from 1 (a byte that continues a UTF-8
+  // sequence is no character). Asked for in the order of the text, so it is counted on from
+  // the last answer: a case on one long line costs no more than one pass over it.
+  int column_at(const char* at) {
+    if (at < column_from_) column_from_ = begin_, column_ = 1;
+    for (const char* p = column_from_; p < at; ++p) {
+      if (*p == '\n') {
+        column_ = 1;
+      } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
+        ++column_;
+      }
+    }
+    column_from_ = at;
+    return column_;
+  }
 
   const char* begin_;
   const char* end_;
   const char* reached_;
   const char* counted_;
   int line_;
+  const char* column_from_ = nullptr;  // where column_ was counted up to
+  int column_ = 1;
   const std::string& file_;
   Value root_;
   std::vector<Value*> stack_;

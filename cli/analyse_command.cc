@@ -84,18 +84,21 @@ int filter(const AnalyseOptions& o, std::istream& in, std::ostream& out) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;  // a blank line asks nothing
     std::string error;
+    int column = 0;
     try {
       Analysed a{"-", cases::read_case_json(line, "-", number), {}};
       analyse_loads(a, options);
       results::write_json_line(out, document(a), w);
     } catch (const cases::CaseError& e) {
       error = e.message();
+      column = e.column();
     } catch (const mech::SingularLaminate& e) {
       error = e.what();
     }
     if (!error.empty()) {
       nlohmann::ordered_json report;
       report["line"] = number;
+      if (column > 0) report["column"] = column;
       // The line's own id, when its JSON parsed: the line number counts within one
       // chunk of a sweep split across jobs, the id within the whole sweep.
       const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
