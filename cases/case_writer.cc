@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "cases/units.h"
 #include "mechanics/utf8.h"
 
 namespace torvisk::cases {
@@ -80,7 +81,7 @@ std::string comment_text(const std::string& raw) {
 
 void write_case_toml(std::ostream& out, const Case& c, const std::string& comment) {
   if (!comment.empty()) out << "# " << comment_text(comment) << "\n";
-  out << "units = " << (c.units == mech::UnitSystem::US ? "\"US\"" : "\"SI\"") << "\n";
+  out << "units = \"" << unit_system_name(c.units) << "\"\n";
   if (!c.title.empty()) out << "title = " << quoted(c.title) << "\n";
 
   for (const mech::Material& m : c.laminate.materials) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "mechanics/laminate.h"
 #include "results/format.h"
 #include "results/results.h"
 
@@ -133,7 +134,7 @@ void write_laminate(std::ostream& out, const Document& doc) {
   const size_t n = laminate.plies.size();
   out << "Laminate: " << n << (n == 1 ? " ply" : " plies") << ", thickness "
       << four_digits(thickness) << ' ' << u.length << ", "
-      << (is_symmetric(laminate) ? "symmetric" : "unsymmetric") << '\n';
+      << (mech::is_symmetric(laminate) ? "symmetric" : "unsymmetric") << '\n';
   // A long layup breaks after a slash, where it reads on.
   if (!doc.layup.empty()) write_wrapped(out, "  layup ", words(doc.layup, '/'), "        ");
   const std::string length = std::string(" [") + u.length + "]";
@@ -270,7 +271,7 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
                    const WriteOptions& options) {
   out << "  failure: strength ratio (SR) and mode of each criterion at each face\n";
   out << "  ply  face  ";
-  for (mech::Criterion c : kAllCriteria) out << pad(criterion_title(c), 13);
+  for (mech::Criterion c : kAllCriteria) out << pad(mech::title(c), 13);
   out << '\n';
   for (size_t k = 0; k < r.plies.size(); ++k) {
     if (doc.laminate->plies.at(k).core) continue;
@@ -317,13 +318,13 @@ void write_verdicts(std::ostream& out, const mech::Response& r, const mech::Load
     const mech::FirstPlyFailure& f = r.first_ply[static_cast<int>(c)];
     if (!f.LF) {
       write_wrapped(out, "  first-ply failure: ",
-                    words(std::string("none (") + criterion_title(c) +
+                    words(std::string("none (") + mech::title(c) +
                           (unloaded ? ": no mechanical load, and the residual stresses alone fail no ply)"
                                     : ": no positive load factor fails a ply)")),
                     "      ");
       continue;
     }
-    std::string verdict = "λ = " + four_digits(*f.LF) + " (" + criterion_title(c) + ", " +
+    std::string verdict = "λ = " + four_digits(*f.LF) + " (" + mech::title(c) + ", " +
                           at_text(f.at) + ", " + mech::name(f.mode);
     if (*f.LF == 0) verdict += ", by the residual stresses alone";
     for (size_t t = 0; t < f.ties.size(); ++t)
@@ -346,7 +347,7 @@ void write_verdicts(std::ostream& out, const mech::Response& r, const mech::Load
     for (size_t k = 0; k < f.steps.size(); ++k)
       if (f.steps[k].LF > f.steps[governing].LF) governing = k;
     std::string verdict = (f.LPF ? "λ = " + four_digits(*f.LPF) : std::string("none")) + " (" +
-                          criterion_title(c);
+                          mech::title(c);
     if (f.LPF) {
       verdict += ", step " + std::to_string(governing + 1) + " of " + std::to_string(f.steps.size());
       if (governing + 1 < f.steps.size()) verdict += ", larger than the later steps'";
@@ -396,7 +397,7 @@ void write_text(std::ostream& out, const Document& doc, const WriteOptions& opti
   const UnitNames& u = unit_names(doc.units);
   if (!doc.title.empty()) write_wrapped(out, "", words(doc.title), "");
   if (doc.id) out << "id: " << *doc.id << '\n';
-  out << "units: " << (doc.units == mech::UnitSystem::SI ? "SI" : "US") << " (stress "
+  out << "units: " << u.system << " (stress "
       << u.stress << ", length " << u.length << ", temperature " << u.temperature << ", load "
       << u.load << ", moment " << u.moment << ")\n\n";
   if (!options.summary) {
