@@ -90,8 +90,11 @@ Run define_materials(CLI::App& cmd) {
 Run define_convert(CLI::App& cmd) {
   auto c = std::make_shared<ConvertOptions>();
   auto files = std::make_shared<std::vector<std::string>>();
-  cmd.add_option("files", *files, "The laminate file, then loading files")->required()->type_name("F.lam [F.lod ...]");
-  cmd.add_option("-o,--output", c->output, "Write the case file to FILE instead of standard output")
+  cmd.add_option("files", *files, "The laminate file, then loading files; or one case file")
+      ->required()
+      ->type_name("F.lam [F.lod ...] | CASE.toml");
+  cmd.add_option("-o,--output", c->output,
+                 "The case file (default '-': standard output); of a case, NAME.lam, NAME.lod")
       ->type_name("FILE");
   return [c, files] {
     c->laminate = files->front();
@@ -116,7 +119,8 @@ const Command kCommands[] = {
      define_analyse},
     {"report", "", "The session's report file for one load case, byte for byte", define_report},
     {"materials", "", "The material files found: every material, its file and units", define_materials},
-    {"convert", "", "A session's laminate and loading files as a TOML case file", define_convert},
+    {"convert", "", "A session's files as a TOML case file, or a case as the session's files",
+     define_convert},
 };
 
 bool is_command(const std::string& word) {
