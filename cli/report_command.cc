@@ -43,7 +43,7 @@ int report(const ReportOptions& o) {
   analyse_load_case(s);
 
   try {
-    if (o.output.empty())
+    if (o.output.empty() || o.output == "-")
       open_standard_output();
     else
       open_path(o.output);
@@ -51,7 +51,7 @@ int report(const ReportOptions& o) {
     close();
   } catch (const RecordError&) {
     close_all();
-    complain("torvisk: cannot write " + (o.output.empty() ? std::string("the report") : o.output));
+    complain("torvisk: cannot write " + (o.output.empty() || o.output == "-" ? std::string("the report") : o.output));
     return kFailed;
   }
   return kOk;
