@@ -1,11 +1,15 @@
 #include "cases/case_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 
@@ -37,15 +41,37 @@ mech::Strengths resolve(const StrengthInput& input, const mech::Material& elasti
 }
 
 std::string read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
   // Say why, as the system does: a misspelt name and a locked file read differently.
-  if (!in) throw CaseError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
-  // A folder opens but fails its first read, which the stream reports by throwing.
-  try {
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  } catch (const std::ios_base::failure&) {
-    throw CaseError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
+  auto refuse = [&](const std::string& why) { return CaseError(path, 0, "cannot read the file: " + why); };
+  // Opened without waiting, so a pipe nobody writes to cannot hold the run.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw refuse(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info;
+  if (::fstat(fd, &info) != 0) throw refuse(std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) throw refuse(std::strerror(EISDIR));
+  if (!S_ISREG(info.st_mode)) throw refuse("not a regular file (a device, a pipe or a socket)");
+  const std::string too_large = "larger than " + std::to_string(kMostCaseBytes) +
+                                " bytes, the most a case or strengths file may hold";
+  if (std::uintmax_t(info.st_size) > kMostCaseBytes) throw refuse(too_large);
+  std::string text(std::size_t(info.st_size), '\0');
+  std::size_t got = 0;
+  for (;;) {
+    if (got == text.size()) {  // a file still growing: read on, within the bound
+      if (text.size() > kMostCaseBytes) throw refuse(too_large);
+      text.resize(std::min(text.size() + 65536, kMostCaseBytes + 1));
+    }
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw refuse(std::strerror(errno));
+    if (n == 0) break;
+    got += std::size_t(n);
   }
+  text.resize(got);
+  return text;
 }
 
 int edit_distance(std::string_view a, std::string_view b) {
@@ -80,8 +106,11 @@ constexpr const char* kStrengthKeys[] = {"Xt",  "Xc",  "Yt",  "Yc",   "S",      
 // file and the line of the key at fault.
 class Reader {
  public:
-  explicit Reader(std::string file) : file_(std::move(file)) {}
+  explicit Reader(std::string file, bool layup_optional = false)
+      : file_(std::move(file)), layup_optional_(layup_optional) {}
   const std::string& file() const { return file_; }
+  // A design case lays its own plies: the layup is then only a baseline.
+  bool layup_optional() const { return layup_optional_; }
 
   [[noreturn]] void fail(int line, const std::string& message, int column = 0) const {
     throw CaseError(file_, line, message, column);
@@ -180,7 +209,20 @@ class Reader {
 
  private:
   std::string file_;
+  bool layup_optional_ = false;
 };
+
+// The ply stiffness [Q] is positive definite only while nu12 * nu21 =
+// nu12^2 * E2 / E1 stays below 1: beyond it a ply would give energy back
+// under load, and results would be nonsense rather than an error.
+void check_admissible(const Reader& r, const mech::Material& m, const Value& table) {
+  const double product = m.nu12 * m.nu12 * (m.E2 / m.E1);
+  if (product < 1) return;
+  const Value* nu12 = table.find("nu12");
+  r.fail(nu12 ? nu12->line : table.line,
+         "material '" + m.name + "': nu12 = " + shortest(m.nu12) + " is inadmissible: nu12^2 * E2/E1 = " +
+             shortest(product) + " must be below 1, or the ply stiffness is not positive definite");
+}
 
 struct MaterialDefaults {
   std::optional<double> ply_thickness;  // a library material's own
@@ -291,6 +333,7 @@ mech::Material read_material(const Reader& r, const std::string& name, const Val
   // Typed keys beside a library name replace the library's values.
   read_typed_keys(r, table, m, in);
   r.check_complete(in, table.line, name);
+  check_admissible(r, m, table);
   m.strengths.reset();
   if (in.complete()) m.strengths = resolve(in, m);
   return m;
@@ -328,7 +371,8 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
   const Value* layup = table.find("layup");
   const Value* plies = table.find("ply");
   if (layup && plies) r.fail(plies->line, "give either layup or [[laminate.ply]] tables, not both");
-  if (!layup && !plies) r.fail(table.line, "the laminate needs a layup or [[laminate.ply]] tables");
+  if (!layup && !plies && !r.layup_optional())
+    r.fail(table.line, "the laminate needs a layup or [[laminate.ply]] tables");
 
   // The laminate's material and ply thickness: defaults for every ply.
   int material = -1;
@@ -337,6 +381,11 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
   else if (materials.list.size() == 1) material = 0;
   std::optional<double> thickness;
   if (const Value* t = table.find("ply_thickness")) thickness = r.positive(*t, "ply_thickness");
+  c.material = material;
+  c.ply_thickness = thickness;
+  if (!thickness && material >= 0) c.ply_thickness = materials.defaults[material].ply_thickness;
+  c.laminate_line = table.line;
+  if (!layup && !plies) return;
 
   std::optional<double> core_thickness;
   const Value* core = table.find("core");
@@ -407,6 +456,9 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
   if (plies->kind != Kind::array || plies->items.empty())
     r.fail(plies->line, "ply must be an array of tables ([[laminate.ply]])");
   if (core) r.fail(core->line, "with [[laminate.ply]] tables the core is a ply: { core = true, thickness = ... }");
+  if (plies->items.size() > kMostPlyTables)
+    r.fail(plies->items[kMostPlyTables].line,
+           "a laminate may have at most " + std::to_string(kMostPlyTables) + " [[laminate.ply]] tables");
   int cores = 0;
   for (const Value& item : plies->items) {
     r.expect(item, Kind::table, "a ply", "a table");
@@ -434,10 +486,12 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
 
 mech::LoadCase read_load(const Reader& r, const Value& table, const Materials& materials, int number) {
   r.expect(table, Kind::table, "a load case", "a table");
-  r.only(table, {"name", "N", "M", "temperature", "cure_temperature", "moisture"}, "a load case");
+  r.only(table, {"name", "N", "M", "temperature", "cure_temperature", "moisture", "factor"},
+         "a load case");
   mech::LoadCase load;
   load.name = "load case " + std::to_string(number);
   if (const Value* v = table.find("name")) load.name = r.string(*v, "name");
+  if (const Value* v = table.find("factor")) load.factor = r.positive(*v, "factor");
   if (const Value* v = table.find("N")) load.N = r.vector3(*v, "N", "[Nx, Ny, Nxy]");
   if (const Value* v = table.find("M")) load.M = r.vector3(*v, "M", "[Mx, My, Mxy]");
   const Value* service = table.find("temperature");
@@ -466,8 +520,54 @@ mech::LoadCase read_load(const Reader& r, const Value& table, const Materials& m
   return load;
 }
 
+// criteria = ["tsai_wu", "puck"]: the criteria that sign the case off, by
+// their keys; at least one, each at most once.
+mech::CriterionSet read_criteria(const Reader& r, const Value& v) {
+  if (v.kind != Kind::array || v.items.empty())
+    r.fail(v.line, "criteria must be an array of criterion names, such as [\"tsai_wu\", \"puck\"]");
+  mech::CriterionSet set{};
+  for (const Value& item : v.items) {
+    const std::string& key = r.string(item, "a criterion");
+    const std::optional<mech::Criterion> c = mech::criterion_named(key);
+    if (!c) {
+      std::string message = "unknown criterion '" + key + "' in criteria";
+      std::string_view best;
+      int best_distance = 4;
+      std::string all;
+      for (const mech::CriterionName& n : mech::kCriterionNames) {
+        const int d = edit_distance(key, n.key);
+        if (d < best_distance) best = n.key, best_distance = d;
+        all += (all.empty() ? "" : ", ") + std::string(n.key);
+      }
+      if (!best.empty()) message += " (did you mean '" + std::string(best) + "'?)";
+      r.fail(item.line, message + "; the criteria are " + all);
+    }
+    if (set[static_cast<int>(*c)]) r.fail(item.line, "criteria names " + key + " twice");
+    set[static_cast<int>(*c)] = true;
+  }
+  return set;
+}
+
+// [failure]: last_ply = "total" | "mode", matrix_retention in [0, 1).
+void read_failure(const Reader& r, const Value& table, Case& c) {
+  r.expect(table, Kind::table, "failure", "a table");
+  r.only(table, {"last_ply", "matrix_retention"}, "[failure]");
+  if (const Value* v = table.find("last_ply")) {
+    const std::string& how = r.string(*v, "last_ply");
+    if (how == "total") c.last_ply = mech::Discount::total;
+    else if (how == "mode") c.last_ply = mech::Discount::mode;
+    else r.fail(v->line, "last_ply must be \"total\" or \"mode\", got \"" + how + "\"");
+  }
+  if (const Value* v = table.find("matrix_retention")) {
+    const double x = r.number(*v, "matrix_retention");
+    if (!(x >= 0 && x < 1))
+      r.fail(v->line, "matrix_retention must lie in [0, 1), got " + shortest(x));
+    c.matrix_retention = x;
+  }
+}
+
 Case read_case(const Reader& r, const Value& root, MaterialLibrary& library) {
-  r.only(root, {"units", "title", "id", "materials", "laminate", "load"}, "the case");
+  r.only(root, {"units", "title", "id", "materials", "laminate", "load", "criteria", "failure"}, "the case");
   Case c;
   const Value* units = root.find("units");
   if (!units) r.fail(0, "the case needs units = \"SI\", \"N-mm\" or \"US\"");
@@ -499,13 +599,33 @@ Case read_case(const Reader& r, const Value& root, MaterialLibrary& library) {
   if (!laminate) r.fail(0, "the case needs a [laminate]");
   read_laminate(r, *laminate, materials, c);
   c.laminate.materials = materials.list;
+  double thickness = 0;
+  for (const mech::Ply& ply : c.laminate.plies) thickness += ply.thickness;
+  if (!std::isfinite(thickness)) {
+    const Value* t = laminate->find("ply_thickness");
+    r.fail(t ? t->line : laminate->line, "the laminate's thickness, the sum of its plies', is beyond double precision");
+  }
 
   const Value* loads = root.find("load");
   if (!loads) r.fail(0, "the case needs a load case: a [[load]] table");
   if (loads->kind != Kind::array) r.fail(loads->line, "load must be an array of tables ([[load]])");
   if (loads->items.empty()) r.fail(loads->line, "the case needs a load case: load = [] holds none");
+  // Every result is held until the case is written: bounded by load cases,
+  // and by load cases times plies.
+  if (loads->items.size() > kMostLoadCases)
+    r.fail(loads->items[kMostLoadCases].line,
+           "a case may have at most " + std::to_string(kMostLoadCases) + " load cases: give the rest a case of its own");
+  const std::size_t plies = std::max<std::size_t>(c.laminate.plies.size(), 1);
+  if (plies * loads->items.size() > kMostPlyResults) {
+    const std::size_t most = kMostPlyResults / plies;
+    r.fail(loads->items[most].line, "a case may have at most " + std::to_string(kMostPlyResults) +
+                                        " plies times load cases (" + std::to_string(most) + " load cases of " +
+                                        std::to_string(plies) + " plies): give the rest a case of its own");
+  }
   for (const Value& item : loads->items)
     c.loads.push_back(read_load(r, item, materials, static_cast<int>(c.loads.size()) + 1));
+  if (const Value* v = root.find("criteria")) c.criteria = read_criteria(r, *v);
+  if (const Value* v = root.find("failure")) read_failure(r, *v, c);
   return c;
 }
 
@@ -538,6 +658,13 @@ Case read_case_file(const std::string& path) {
   const std::string text = read_text_file(path);
   if (ends_with(path, ".json")) return read_case_json(text, path);
   return read_case_toml(text, path);
+}
+
+Case read_design_case_file(const std::string& path) {
+  const std::string text = read_text_file(path);
+  const Reader r(path, true);
+  return read_case(r, ends_with(path, ".json") ? parse_json(text, path) : parse_toml(text, path),
+                   MaterialLibrary::standard());
 }
 
 StrengthsFile read_strengths_file(const std::string& path) {

@@ -1,8 +1,11 @@
 #include "cli/cli.h"
 
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -11,7 +14,9 @@
 #include "cases/material_files.h"
 #include "cli/commands.h"
 #include "cli/names.h"
+#include "cli/output.h"
 #include "version.h"
+#include "record/record_io.h"
 
 namespace torvisk::cli {
 
@@ -47,13 +52,46 @@ Run define_analyse(CLI::App& cmd) {
   CLI::Option* plot =
       cmd.add_option("--plot", a->plot, "Draw the through-thickness stresses into FILE ('-': standard output)")
           ->type_name("FILE.svg");
-  cmd.add_option("--faces", a->faces, "Ply faces to report: top,middle,bottom (default top,bottom)")
+  // Read once into their types: nothing after the parse looks at the words.
+  cmd.add_option_function<std::string>(
+         "--faces", [a](const std::string& list) { a->faces = faces_in(list); },
+         "Ply faces to report: top,middle,bottom (default top,bottom)")
       ->check(faces_check())
       ->type_name("FACES");
-  cmd.add_option("--axes", a->axes, "12, xy or both (default both)")
+  cmd.add_option_function<std::string>(
+         "--axes",
+         [a](const std::string& axes) {
+           a->axes = axes == "12" ? results::Axes::a12 : axes == "xy" ? results::Axes::xy : results::Axes::both;
+         },
+         "12, xy or both (default both)")
       ->check(CLI::IsMember({"12", "xy", "both"}))
       ->type_name("AXES");
-  cmd.add_flag("--last-ply", a->last_ply, "Last-ply failure by total ply discount");
+  auto last_ply = std::make_shared<std::string>();
+  // A flag alone reads "true"; --last-ply=total and --last-ply=mode choose the discount.
+  cmd.add_flag("--last-ply", *last_ply,
+               "Last-ply failure by total ply discount; --last-ply=mode degrades plies by their failure mode")
+      ->check(CLI::Validator(
+          [](std::string& how) -> std::string {
+            if (how == "true" || how == "total" || how == "mode") return "";
+            return how + " not in {total,mode}";
+          },
+          ""));
+  cmd.add_option_function<double>(
+         "--factor", [a](double f) { a->factor = f; },
+         "The factor of safety of every load case (overrides the case's factor)")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            try {
+              std::size_t used = 0;
+              const double f = std::stod(text, &used);
+              if (used == text.size() && std::isfinite(f) && f > 0) return "";
+            } catch (const std::exception&) {
+            }
+            return "the factor of safety must be a positive number, got '" + text + "'";
+          },
+          ""))
+      ->type_name("F");
+  cmd.add_flag("--check", a->check, "Exit with status 5 when a critical margin of safety is negative");
   cmd.add_option_function<std::string>(
          "--criterion", [a](const std::string& key) { a->criterion = criterion_of(key); },
          std::string("The failure criterion of the plot's second panel (default ") +
@@ -62,7 +100,10 @@ Run define_analyse(CLI::App& cmd) {
       ->needs(plot)  // it chooses nothing else: the results give every criterion
       ->type_name("NAME");
   cmd.add_flag("--summary", a->summary, "Only the constants and the failure verdicts, in any format");
-  return [a] { return analyse(*a); };
+  return [a, last_ply] {
+    if (!last_ply->empty()) a->last_ply = *last_ply == "mode" ? mech::Discount::mode : mech::Discount::total;
+    return analyse(*a);
+  };
 }
 
 Run define_report(CLI::App& cmd) {
@@ -84,7 +125,12 @@ Run define_materials(CLI::App& cmd) {
   cmd.add_option("--format", m->format, "text, json or csv (default text)")
       ->check(CLI::IsMember({"text", "json", "csv"}))
       ->type_name("FORMAT");
-  return [m] { return materials(*m, std::cout); };
+  return [m] {
+    Output out("", "the material list");
+    out.open();
+    const int status = materials(*m, out.stream());
+    return out.finish() || status != kOk ? status : kFailed;
+  };
 }
 
 Run define_convert(CLI::App& cmd) {
@@ -101,6 +147,47 @@ Run define_convert(CLI::App& cmd) {
     c->loadings.assign(files->begin() + 1, files->end());
     return convert(*c);
   };
+}
+
+Run define_carpet(CLI::App& cmd) {
+  auto o = std::make_shared<CarpetOptions>();
+  cmd.add_option("material", o->material, "A library material, such as T300/5208")
+      ->required()
+      ->type_name("MATERIAL");
+  cmd.add_option("--property", o->property, "Ex, Ey, Gxy, nuxy or FPF (default Ex)")
+      ->check(CLI::IsMember({"Ex", "Ey", "Gxy", "nuxy", "FPF"}))
+      ->type_name("PROPERTY");
+  cmd.add_option("--plot", o->plot, "Draw the carpet plot into FILE.svg")->type_name("FILE.svg");
+  cmd.add_option("--criterion", o->criterion, "FPF's failure criterion (default tsai_wu)")
+      ->check(criterion_check())
+      ->type_name("NAME");
+  cmd.add_flag("--compression", o->compression, "FPF under uniaxial compression -Nx/h");
+  cmd.add_option("--units", o->units, "SI, N-mm or US (default SI)")
+      ->check(CLI::IsMember({"SI", "N-mm", "US"}))
+      ->type_name("UNITS");
+  return [o] { return carpet(*o); };
+}
+
+Run define_design(CLI::App& cmd) {
+  auto o = std::make_shared<DesignOptions>();
+  cmd.add_option("case", o->case_file, "The case file: materials, [laminate] material and ply_thickness, loads")
+      ->required()
+      ->type_name("CASE");
+  cmd.add_option("--plies", o->plies, "The ply counts to search, MIN..MAX (at most 64)")
+      ->required()
+      ->type_name("MIN..MAX");
+  cmd.add_option("--angles", o->angles, "The angle set, degrees (default 0,45,-45,90)")->type_name("LIST");
+  cmd.add_option("--top", o->top, "How many designs to list (default 10)")->type_name("N");
+  cmd.add_flag("!--no-symmetric", o->symmetric, "Allow unsymmetric sequences");
+  cmd.add_flag("!--no-balanced", o->balanced, "Allow unequal counts of +theta and -theta");
+  cmd.add_flag("!--no-contiguous", o->contiguous, "Allow more than 4 adjacent plies of one angle");
+  cmd.add_flag("!--no-ten-percent", o->ten_percent, "Allow a family of 0, +-45, 90 under 10 % of the plies");
+  cmd.add_flag("!--no-outer", o->outer, "Allow other than +45 or -45 as the outer plies");
+  cmd.add_option("--format", o->format, "text or json (default text)")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->type_name("FORMAT");
+  cmd.add_option("--threads", o->threads, "Threads to search on (default every core)")->type_name("N");
+  return [o] { return design_search(*o); };
 }
 
 // The one table of commands: dispatch, the help's list and the message for an
@@ -121,6 +208,10 @@ const Command kCommands[] = {
     {"materials", "", "The material files found: every material, its file and units", define_materials},
     {"convert", "", "A session's files as a TOML case file, or a case as the session's files",
      define_convert},
+    {"carpet", "", "Carpet plots of [0/±45/90] laminates: constants, first-ply failure",
+     define_carpet},
+    {"design", "", "Exhaustive stacking-sequence search for a case's loads",
+     define_design},
 };
 
 bool is_command(const std::string& word) {
@@ -139,7 +230,17 @@ std::string unknown_command(const std::string& word) {
   return "torvisk: unknown command '" + word + "'; the commands are " + names + did_you_mean(word, all);
 }
 
-// "analyse, report, materials or convert"
+// The help or the version, through the one output: a full disk is no success.
+int help(const CLI::App& app, const CLI::Error& asked) {
+  Output out("", "the help");
+  out.open();
+  app.exit(asked, out.stream(), out.stream());
+  return out.finish() ? kOk : kFailed;
+}
+
+int run_caught(int argc, const char* const* argv);
+
+// "analyse, report, ... or design"
 std::string command_list() {
   std::string names;
   for (std::size_t k = 0; k < std::size(kCommands); ++k)
@@ -174,6 +275,26 @@ std::string usage_message(const CLI::ParseError& e) {
 }  // namespace
 
 int run(int argc, const char* const* argv) {
+  // The last resort: what no command caught still ends with a message and a
+  // status, never an abort.
+  try {
+    return run_caught(argc, argv);
+  } catch (const std::bad_alloc&) {
+    complain("torvisk: out of memory");
+  } catch (const std::exception& e) {
+    complain(std::string("torvisk: internal error: ") + e.what());
+  } catch (...) {
+    complain("torvisk: internal error");
+  }
+  return kFailed;
+}
+
+namespace {
+
+int run_caught(int argc, const char* const* argv) {
+  // What is being written is removed by TERM, HUP, QUIT and INT, which then
+  // end the run.
+  install_ending_signal_handler();
   // CLI11 would take an unknown word for a stray argument; name it instead.
   if (argc > 1 && argv[1][0] != '-' && !is_command(argv[1])) {
     complain(unknown_command(argv[1]));
@@ -190,6 +311,14 @@ int run(int argc, const char* const* argv) {
       return kUsage;
     }
   }
+  // A misspelt --no-RULE names the rules rather than leaving CLI11 to call it
+  // an unexpected argument.
+  if (argc > 1 && std::string(argv[1]) == "design")
+    for (int k = 2; k < argc; ++k)
+      if (const std::string problem = unknown_rule(argv[k]); !problem.empty()) {
+        complain(problem);
+        return kUsage;
+      }
   CLI::App app("TORVISK: classical laminate theory for flat laminated plates.\n"
                "Without arguments, the question-and-answer session.",
                "torvisk");
@@ -207,11 +336,11 @@ int run(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return help(app, e);
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    return help(app, e);
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    return help(app, e);
   } catch (const CLI::ParseError& e) {
     complain("torvisk: " + usage_message(e));
     complain("Run 'torvisk --help' or 'torvisk COMMAND --help' for the options.");
@@ -224,5 +353,7 @@ int run(int argc, const char* const* argv) {
     if (sub->parsed()) return command();
   return kUsage;
 }
+
+}  // namespace
 
 }  // namespace torvisk::cli

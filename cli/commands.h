@@ -3,11 +3,14 @@
 // messages to standard error.
 #pragma once
 
+#include <array>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "mechanics/mechanics.h"
+#include "results/results.h"
 
 namespace torvisk::cli {
 
@@ -17,6 +20,7 @@ enum Status {
   kFailed = 1,    // anything else: an output that cannot be written, ...
   kUsage = 2,     // the command line itself is wrong
   kBadInput = 3,  // a case or data file is wrong: "file:line: message"
+  kNegativeMargin = 5,  // with --check: a critical margin of safety is negative
 };
 
 struct AnalyseOptions {
@@ -27,10 +31,12 @@ struct AnalyseOptions {
   std::string format;                 // text | json | jsonl | csv; empty: text
   std::string output;                 // empty or "-": standard output
   std::string plot;                   // an SVG file to draw into; "-": standard output
-  std::string faces = "top,bottom";  // checked by faces_check()
-  std::string axes = "both";          // 12 | xy | both
-  bool last_ply = false;
+  std::array<bool, 3> faces{true, false, true};  // by mech::Face: top and bottom
+  results::Axes axes = results::Axes::both;
+  std::optional<mech::Discount> last_ply;  // --last-ply[=total|mode]; none: as each case says
   mech::Criterion criterion = mech::Criterion::tsai_wu;  // the plot's failure panel
+  std::optional<double> factor;       // --factor: every load case's factor of safety
+  bool check = false;                 // --check: exit 5 when a critical margin is negative
   bool summary = false;
 };
 int analyse(const AnalyseOptions& options);
@@ -55,6 +61,31 @@ struct ConvertOptions {
   std::string output;  // empty: standard output
 };
 int convert(const ConvertOptions& options);
+
+struct CarpetOptions {
+  std::string material;               // a library name
+  std::string property = "Ex";        // Ex | Ey | Gxy | nuxy | FPF
+  std::string plot;                   // an SVG file to draw into
+  std::string criterion;              // FPF only; empty: tsai_wu
+  bool compression = false;           // FPF only: under -Nx/h
+  std::string units = "SI";           // SI | N-mm | US
+};
+int carpet(const CarpetOptions& options);
+
+struct DesignOptions {
+  std::string case_file;
+  std::string plies;                  // MIN..MAX, or N
+  std::string angles = "0,45,-45,90";
+  int top = 10;
+  bool symmetric = true, balanced = true, contiguous = true, ten_percent = true, outer = true;
+  std::string format = "text";        // text | json
+  int threads = 0;                    // 0: every core
+};
+int design_search(const DesignOptions& options);
+
+/// The rule a --no-RULE option names is none of the design rules: the
+/// message naming them, else empty.
+std::string unknown_rule(const std::string& argument);
 
 /// Writes "torvisk: message" (or a located message as it is) to standard error.
 void complain(const std::string& message);

@@ -3,13 +3,12 @@
 // and a case file as the session's files, written by the session's own writers,
 // so a case made for the command line opens in the session.
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 
 #include "cases/case_reader.h"
 #include "cases/case_writer.h"
 #include "cases/session_files.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 
 namespace torvisk::cli {
 
@@ -97,21 +96,12 @@ int convert(const ConvertOptions& o) {
     none.moisture.assign(c.laminate.materials.size(), 0.0);
     c.loads.push_back(none);
   }
-  std::ofstream file;
-  if (!o.output.empty() && o.output != "-") {
-    file.open(o.output, std::ios::binary);
-    if (!file) {
-      complain("torvisk: cannot write " + o.output);
-      return kFailed;
-    }
-  }
-  std::ostream& out = o.output.empty() || o.output == "-" ? std::cout : file;
-  cases::write_case_toml(out, c, comment);
-  out.flush();
-  if (!out) {
-    complain("torvisk: cannot write " + (o.output.empty() || o.output == "-" ? std::string("the case") : o.output));
-    return kFailed;
-  }
+  // A case file is data the user goes on to edit: synced before it replaces
+  // an older one.
+  Output out(o.output, "the case");
+  if (!out.open()) return kFailed;
+  cases::write_case_toml(out.stream(), c, comment);
+  if (!out.finish(true)) return kFailed;
   return kOk;
 }
 

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
 #include "version.h"  // kVersion, under the "torvisk" key of every JSON result
 
@@ -27,6 +28,7 @@ struct Document {
   std::string layup;  // the layup as the case gave it ("[0/±45/90]s"); empty when plies were listed
   std::vector<const mech::LoadCase*> loads;
   std::vector<const mech::Response*> responses;
+  mech::CriterionSet sign_off = mech::kEveryCriterion;  // the criteria of the critical margin
   std::optional<std::string> id = std::nullopt;  // the case's `id`, echoed so a sweep's result can be traced back
   bool id_is_number = false;      // then `id` is the number's JSON text
 };

@@ -5,6 +5,7 @@
 // session prints them.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "mechanics/laminate.h"
@@ -56,7 +57,11 @@ std::vector<std::string> words(std::string_view text, char after = ' ') {
   return pieces;
 }
 
-std::string num(double value) { return pad(four_digits(value), kNumber); }
+// A number in its column keeps a blank before it even when it fills the
+// column (a three-digit exponent), so numbers never run together.
+std::string num(double value) { return pad(" " + four_digits(value), kNumber); }
+
+std::string sci(double value) { return pad(" " + scientific(value), kNumber); }
 
 // The entries of one table block (values of one quantity and unit) with their round-off
 // shown as 0: an entry below 1e-12 of the block's largest magnitude is what is left of a
@@ -76,9 +81,18 @@ class Block {
   double largest_ = 0;
 };
 
-std::string sci(double value) { return pad(scientific(value), kNumber); }
-
-std::string sr_text(double sr) { return std::isfinite(sr) ? four_digits(sr) : "none"; }
+// At most eight columns, so seven criteria fit beside the ply and face: four
+// significant digits, fewer for a ratio of 1e5 and more.
+std::string sr_text(double sr) {
+  if (!std::isfinite(sr)) return "none";
+  std::string text = four_digits(sr);
+  for (int digits = 3; text.size() > 8 && digits > 0; --digits) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, sr);
+    text = buffer;
+  }
+  return text;
+}
 
 void write_materials(std::ostream& out, const mech::Laminate& laminate) {
   constexpr int name_width = 10;
@@ -185,6 +199,8 @@ void write_load(std::ostream& out, const Document& doc, size_t i) {
                      (m + 1 < materials.size() ? "," : ""));
   }
   write_wrapped(out, "  ", pieces, "    ");
+  // A factor of 1 is the default and says nothing; another is an input worth repeating.
+  if (load.factor != 1) out << "  factor of safety " << four_digits(load.factor) << '\n';
 }
 
 void write_midplane(std::ostream& out, const mech::Response& r, const UnitNames& u) {
@@ -234,13 +250,10 @@ void write_plies(std::ostream& out, const Document& doc, const mech::Response& r
                                                            : f.strain_xy.total;
     return std::pair<const mech::Vec3&, const mech::Vec3&>(first, second);
   };
-  auto chosen = [&](size_t k, mech::Face face) {
-    return options.faces[static_cast<int>(face)] && !doc.laminate->plies.at(k).core;
-  };
   Block stresses, strains;
   for (size_t k = 0; k < r.plies.size(); ++k)
     for (mech::Face face : mech::kFaces) {
-      if (!chosen(k, face)) continue;
+      if (!options.faces[static_cast<int>(face)] || doc.laminate->plies.at(k).core) continue;
       const auto [first, second] = columns(r.plies[k].faces[static_cast<int>(face)]);
       stresses.include(first);
       (options.axes == Axes::both ? stresses : strains).include(second);
@@ -267,11 +280,17 @@ std::string at_text(const mech::PlyFace& at) {
   return "ply " + std::to_string(at.ply) + " " + mech::name(at.face);
 }
 
+// ", MS = 0.42" beside a load factor, or nothing without one.
+std::string margin_text(const std::optional<double>& load_factor, double factor) {
+  const std::optional<double> ms = mech::margin(load_factor, factor);
+  return ms ? ", MS = " + four_digits(*ms) : "";
+}
+
 void write_failure(std::ostream& out, const mech::Response& r, const Document& doc,
                    const WriteOptions& options) {
   out << "  failure: strength ratio (SR) and mode of each criterion at each face\n";
   out << "  ply  face  ";
-  for (mech::Criterion c : kAllCriteria) out << pad(mech::title(c), 13);
+  for (mech::Criterion c : kAllCriteria) out << pad(mech::title(c), 12);
   out << '\n';
   for (size_t k = 0; k < r.plies.size(); ++k) {
     if (doc.laminate->plies.at(k).core) continue;
@@ -282,7 +301,7 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
       std::string row = "  " + pad(std::to_string(k + 1), 3) + "  " + pad(mech::name(face), 6, false);
       for (mech::Criterion c : kAllCriteria) {
         const mech::CriterionResult& cr = (*f.failure)[static_cast<int>(c)];
-        row += pad(sr_text(cr.SR), 10) + " " + pad(mode_code(cr.mode), 2, false);
+        row += " " + pad(sr_text(cr.SR), 8) + " " + pad(mode_code(cr.mode), 2, false);
       }
       while (row.back() == ' ') row.pop_back();
       out << row << '\n';
@@ -298,6 +317,7 @@ bool no_mechanical_load(const mech::LoadCase& load) {
 
 // The first- and last-ply failure verdicts of one load case, each a line or a few.
 void write_verdicts(std::ostream& out, const mech::Response& r, const mech::LoadCase& load) {
+  const double factor = load.factor;
   // Without N or M there is nothing for a load factor to multiply: only the residual
   // stresses can fail a ply, and then at a factor of 0. Said once when none does.
   const bool unloaded = no_mechanical_load(load);
@@ -324,20 +344,22 @@ void write_verdicts(std::ostream& out, const mech::Response& r, const mech::Load
                     "      ");
       continue;
     }
-    std::string verdict = "λ = " + four_digits(*f.LF) + " (" + mech::title(c) + ", " +
-                          at_text(f.at) + ", " + mech::name(f.mode);
+    std::string verdict = "λ = " + four_digits(*f.LF) + margin_text(f.LF, factor) + " (" +
+                          mech::title(c) + ", " + at_text(f.at) + ", " + mech::name(f.mode);
     if (*f.LF == 0) verdict += ", by the residual stresses alone";
     for (size_t t = 0; t < f.ties.size(); ++t)
       verdict += (t == 0 ? "; ties: " : ", ") + at_text(f.ties[t]);
     write_wrapped(out, "  first-ply failure: ", words(verdict + ")"), "      ");
   }
   if (!r.last_ply) return;
+  const bool by_mode = r.discount == mech::Discount::mode;
   if (any_last)
     write_wrapped(out, "  ",
-                  words("last-ply failure by total ply discount: each step fails the plies of the "
-                        "least load factor and discounts them. The laminate carries the largest step "
-                        "factor, not always the last step's: a discount can raise the stresses in the "
-                        "plies left, so that a later step fails them at a lower factor."),
+                  words(std::string("last-ply failure by ") + (by_mode ? "discount by mode" : "total ply discount") +
+                        ": each step fails the plies of the least load factor and discounts them. The "
+                        "laminate carries the largest step factor, not always the last step's: a discount "
+                        "can raise the stresses in the plies left, so that a later step fails them at a "
+                        "lower factor."),
                   "  ");
   for (mech::Criterion c : kAllCriteria) {
     const mech::LastPlyFailure& f = (*r.last_ply)[static_cast<int>(c)];
@@ -346,8 +368,8 @@ void write_verdicts(std::ostream& out, const mech::Response& r, const mech::Load
     size_t governing = 0;
     for (size_t k = 0; k < f.steps.size(); ++k)
       if (f.steps[k].LF > f.steps[governing].LF) governing = k;
-    std::string verdict = (f.LPF ? "λ = " + four_digits(*f.LPF) : std::string("none")) + " (" +
-                          mech::title(c);
+    std::string verdict = (f.LPF ? "λ = " + four_digits(*f.LPF) + margin_text(f.LPF, factor) : std::string("none")) +
+                          " (" + mech::title(c);
     if (f.LPF) {
       verdict += ", step " + std::to_string(governing + 1) + " of " + std::to_string(f.steps.size());
       if (governing + 1 < f.steps.size()) verdict += ", larger than the later steps'";
@@ -359,9 +381,13 @@ void write_verdicts(std::ostream& out, const mech::Response& r, const mech::Load
       const mech::LastPlyStep& s = f.steps[k];
       std::vector<std::string> pieces;
       for (size_t p = 0; p < s.plies.size(); ++p) {
-        pieces.push_back(" " + std::to_string(s.plies[p]) +
-                         (p < s.modes.size() ? std::string(" (") + mech::name(s.modes[p]) + ")"
-                                             : std::string()) +
+        std::string detail = p < s.modes.size() ? mech::name(s.modes[p]) : "";
+        if (by_mode) {
+          const bool degraded =
+              std::find(s.degraded.begin(), s.degraded.end(), s.plies[p]) != s.degraded.end();
+          detail += std::string(detail.empty() ? "" : ", ") + (degraded ? "degraded" : "removed");
+        }
+        pieces.push_back(" " + std::to_string(s.plies[p]) + (detail.empty() ? "" : " (" + detail + ")") +
                          (p + 1 < s.plies.size() ? "," : ""));
       }
       write_wrapped(out, "    step " + std::to_string(k + 1) + ", λ = " + four_digits(s.LF) +
@@ -392,6 +418,28 @@ void write_no_failure(std::ostream& out, const mech::Laminate& laminate) {
 }
 
 }  // namespace
+
+// The last line: the smallest first-ply margin of the signing criteria over
+// every load case, where any load case was judged at all.
+void write_critical(std::ostream& out, const Document& doc) {
+  if (std::none_of(doc.responses.begin(), doc.responses.end(),
+                   [](const mech::Response* r) { return r->has_failure; }))
+    return;
+  const std::optional<mech::CriticalMargin> c =
+      mech::critical_margin(doc.loads, doc.responses, doc.sign_off);
+  out << '\n';
+  if (!c) {
+    write_wrapped(out, "critical margin of safety: ",
+                  words("none (no signing criterion fails a ply at any positive load factor)"), "  ");
+    return;
+  }
+  const mech::LoadCase& load = *doc.loads.at(c->load_case);
+  write_wrapped(out, "critical margin of safety: ",
+                words(four_digits(c->MS) + " (load case \"" + load.name + "\", factor " +
+                      four_digits(load.factor) + ", " + mech::title(c->criterion) + ", " +
+                      at_text(c->at) + ", " + mech::name(c->mode) + ")"),
+                "  ");
+}
 
 void write_text(std::ostream& out, const Document& doc, const WriteOptions& options) {
   const UnitNames& u = unit_names(doc.units);
@@ -426,6 +474,7 @@ void write_text(std::ostream& out, const Document& doc, const WriteOptions& opti
       write_no_failure(out, *doc.laminate);
     }
   }
+  write_critical(out, doc);
 }
 
 }  // namespace torvisk::results

@@ -52,6 +52,7 @@ Load case 1: tension
   N [N/m]              1000          0          0
   M [N*m/m]               0          0          0
   temperature 21 degC, cure 177 degC, moisture [%] cf 0.5
+  factor of safety 1.25
   mid-plane              εx         εy        γxy   κx [1/m]   κy [1/m]  κxy [1/m]
   mechanical      1.000e-05 -2.000e-06  0.000e+00  1.250e-01 -1.250e-01  0.000e+00
   environmental  -3.000e-04 -3.000e-04  0.000e+00  2.500e+00 -2.500e+00  0.000e+00
@@ -63,33 +64,45 @@ Load case 1: tension
     2     90  top             0  2.000e+07  4.000e+07  6.000e+07 -2.000e+07 -4.000e+07 -6.000e+07
     2     90  bottom  -0.000125  2.200e+07  4.400e+07  6.600e+07 -2.200e+07 -4.400e+07 -6.600e+07
   failure: strength ratio (SR) and mode of each criterion at each face
-  ply  face     max stress   max strain    Tsai-Hill      Tsai-Wu       Hashin
-    1  top            4 FT         5 FT         4 S       3.42 MT        10 MT
-    1  bottom         2 FC      none S          2 MC      12.5 MC         5 MC
-    2  top          0.8 MT         2 MT         1 MT     1.111 MT      1.25 MT
-    2  bottom         8 S          2 MT         4 S         10 S         10 S
+  ply  face    max stress  max strain   Tsai-Hill     Tsai-Wu     Hoffman      Hashin        Puck
+    1  top           4 FT        5 FT        4 S      3.42 MT      3.6 MT       10 MT        5 FT
+    1  bottom        2 FC     none S         2 MC     12.5 MC       11 MC        5 MC      2.5 MC
+    2  top         0.8 MT        2 MT        1 MT    1.111 MT    1.053 MT     1.25 MT     1.25 MT
+    2  bottom        8 S         2 MT        4 S        10 S         9 S        10 S         2 S
   modes: FT fibre tension, FC fibre compression, MT matrix tension, MC matrix compression, S shear
-  first-ply failure: λ = 0 (max stress, ply 2 top, matrix tension, by the residual stresses alone)
-  first-ply failure: λ = 2.5 (max strain, ply 2 top, matrix tension; ties: ply 2 bottom)
-  first-ply failure: λ = 1.5 (Tsai-Hill, ply 2 top, matrix tension)
-  first-ply failure: λ = 1.25 (Tsai-Wu, ply 2 top, matrix tension)
+  first-ply failure: λ = 0, MS = -1 (max stress, ply 2 top, matrix tension, by the residual
+      stresses alone)
+  first-ply failure: λ = 2.5, MS = 1 (max strain, ply 2 top, matrix tension; ties: ply 2 bottom)
+  first-ply failure: λ = 1.5, MS = 0.2 (Tsai-Hill, ply 2 top, matrix tension)
+  first-ply failure: λ = 1.25, MS = 0 (Tsai-Wu, ply 2 top, matrix tension)
+  first-ply failure: λ = 1.2, MS = -0.04 (Hoffman, ply 2 top, matrix tension)
   first-ply failure: none (Hashin: no positive load factor fails a ply)
+  first-ply failure: λ = 1.75, MS = 0.4 (Puck, ply 2 top, matrix tension)
   last-ply failure by total ply discount: each step fails the plies of the least load factor and
   discounts them. The laminate carries the largest step factor, not always the last step's: a
   discount can raise the stresses in the plies left, so that a later step fails them at a lower
   factor.
-  last-ply failure: λ = 4.5 (max stress, step 2 of 2)
+  last-ply failure: λ = 4.5, MS = 2.6 (max stress, step 2 of 2)
     step 1, λ = 0: ply 2 (matrix tension)
     step 2, λ = 4.5: ply 1 (fibre tension)
-  last-ply failure: λ = 2.5 (max strain, step 1 of 1)
+  last-ply failure: λ = 2.5, MS = 1 (max strain, step 1 of 1)
     step 1, λ = 2.5: ply 2 (matrix tension)
-  last-ply failure: λ = 4.25 (Tsai-Hill, step 2 of 2)
+  last-ply failure: λ = 4.25, MS = 2.4 (Tsai-Hill, step 2 of 2)
     step 1, λ = 1.5: ply 2 (matrix tension)
     step 2, λ = 4.25: ply 1 (shear)
-  last-ply failure: λ = 3.5 (Tsai-Wu, step 2 of 2)
+  last-ply failure: λ = 3.5, MS = 1.8 (Tsai-Wu, step 2 of 2)
     step 1, λ = 1.25: ply 2 (matrix tension)
     step 2, λ = 3.5: ply 1 (fibre tension)
+  last-ply failure: λ = 3.7, MS = 1.96 (Hoffman, step 2 of 2)
+    step 1, λ = 1.2: ply 2 (matrix tension)
+    step 2, λ = 3.7: ply 1 (matrix tension)
   last-ply failure: none (Hashin)
+  last-ply failure: λ = 5.25, MS = 3.2 (Puck, step 2 of 2)
+    step 1, λ = 1.75: ply 2 (matrix tension)
+    step 2, λ = 5.25: ply 1 (fibre tension)
+
+critical margin of safety: -1 (load case "tension", factor 1.25, max stress, ply 2 top, matrix
+  tension)
 )");
 }
 
@@ -101,7 +114,7 @@ TEST(TextSummary, LastPlyFailureNamesTheGoverningStep) {
       3.5, {{1.25, {2}, {mech::Mode::matrix_tension}}, {3.5, {1}, {mech::Mode::fibre_tension}},
             {2.0, {3}, {mech::Mode::shear}}}};
   const std::string text = text_of(w.document());
-  EXPECT_NE(text.find("  last-ply failure: λ = 3.5 (Tsai-Wu, step 2 of 3, larger than the later steps')\n"
+  EXPECT_NE(text.find("  last-ply failure: λ = 3.5, MS = 1.8 (Tsai-Wu, step 2 of 3, larger than the later steps')\n"
                       "    step 1, λ = 1.25: ply 2 (matrix tension)\n"
                       "    step 2, λ = 3.5: ply 1 (fibre tension)\n"
                       "    step 3, λ = 2: ply 3 (shear)\n"),
@@ -169,11 +182,13 @@ Engineering constants         Ex [Pa]      Ey [Pa]     Gxy [Pa]         nuxy    
   flexural (Ef, Gf, nuf)    1.601e+11    3.187e+10     7.17e+09       0.1234      0.02456
   apparent values: [B] is not zero, so stretching and bending couple
 Load case 1: tension
-  first-ply failure: λ = 0 (max stress, ply 2 top, matrix tension, by the residual stresses alone)
+  first-ply failure: λ = 0, MS = -1 (max stress, ply 2 top, matrix tension, by the residual
+      stresses alone)
 )", 0), 0u) << text;
   EXPECT_EQ(text.find("Materials"), std::string::npos) << text;
   EXPECT_EQ(text.find("mid-plane"), std::string::npos) << text;
-  EXPECT_NE(text.find("  last-ply failure: λ = 3.5 (Tsai-Wu, step 2 of 2)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  last-ply failure: λ = 3.5, MS = 1.8 (Tsai-Wu, step 2 of 2)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\ncritical margin of safety: -1 "), std::string::npos) << text;
 }
 
 // One axis system leaves room for its stress-producing strains beside the stresses;
@@ -231,6 +246,20 @@ TEST(TextSummary, NoFailureNamesTheMaterialsWithoutStrengths) {
                       "Yc, S)\n"),
             std::string::npos) << text;
   EXPECT_EQ(text.find("first-ply failure"), std::string::npos) << text;
+}
+
+// Numbers that fill their column (a sign and a three-digit exponent) still
+// stand apart: the load's N row and a mid-plane strain row read back as
+// separate numbers.
+TEST(TextSummary, NumbersWithThreeDigitExponentsKeepABlankBetween) {
+  testing::WorkedCase w = testing::worked_case();
+  w.load.N = mech::Vec3(1.01e300, -1.05e284, -2.5e-300);
+  // Within 1e12 of the block's largest strain, so no entry is taken for round-off.
+  w.response.strain_mechanical = mech::Vec3(-1.5e300, 2.25e300, -3e290);
+  const std::string text = text_of(w.document());
+  EXPECT_NE(text.find("  N [N/m]         1.01e+300 -1.05e+284  -2.5e-300\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  mechanical     -1.500e+300 2.250e+300 -3.000e+290  1.250e-01"), std::string::npos)
+      << text;
 }
 
 // Long titles, names, layups and tie lists wrap; nothing passes column 100.
