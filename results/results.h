@@ -15,6 +15,7 @@
 
 #include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
+#include "mechanics/plate.h"
 #include "version.h"  // kVersion, under the "torvisk" key of every JSON result
 
 namespace torvisk::results {
@@ -29,6 +30,8 @@ struct Document {
   std::vector<const mech::LoadCase*> loads;
   std::vector<const mech::Response*> responses;
   mech::CriterionSet sign_off = mech::kEveryCriterion;  // the criteria of the critical margin
+  const mech::Plate* plate = nullptr;                    // the case's [plate], if any ...
+  const mech::PlateResponse* plate_response = nullptr;  // ... and what the plate does
   std::optional<std::string> id = std::nullopt;  // the case's `id`, echoed so a sweep's result can be traced back
   bool id_is_number = false;      // then `id` is the number's JSON text
 };
@@ -70,5 +73,21 @@ void write_csv(std::ostream& out, const Document& doc, const WriteOptions& optio
 
 /// The through-thickness plot of every load case as one plain SVG 1.1 page.
 void write_svg(std::ostream& out, const Document& doc, const WriteOptions& options);
+
+/// The plate's results alone (`torvisk plate`): text, and JSON (the plate object after the
+/// version, title and units). The document must carry a plate.
+void write_plate_text(std::ostream& out, const Document& doc, const WriteOptions& options);
+void write_plate_json(std::ostream& out, const Document& doc, const WriteOptions& options);
+
+/// The plate as contour maps on one SVG 1.1 page: the deflection under the pressure, and
+/// the buckling mode of every load case that buckles the plate.
+void write_plate_svg(std::ostream& out, const Document& doc);
+
+/// The note that stands for frequencies a missing density leaves out ("" when there are
+/// frequencies): which materials, or the core, lack a density.
+std::string density_note(const Document& doc);
+
+/// The unit of mass per area: kg/m^2, lb/in^2 (weight), t/mm^2.
+const char* mass_per_area_unit(mech::UnitSystem units);
 
 }  // namespace torvisk::results
