@@ -52,6 +52,7 @@ TEST(Tree, SyntaxErrorsNameLineAndColumn) {
   } rows[] = {
       {true, "a = 1\nb = = 2\n", 2, 5},
       {true, "a = \"±±\" x\n", 1, 10},
+      {true, "a = \"x\xFFy\"\n", 1, 6},  // a stray byte, refused; the parser names the character before it
       {false, "{\"a\": 1,\n \"b\": tru}", 2, 10},  // where the parser saw "}" for "e"
       {false, "{\"a\": \"±±\" x}", 1, 12},
   };
