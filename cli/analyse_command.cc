@@ -37,7 +37,13 @@ struct Analysed {
 // every value is finite. Only strength ratios may be infinite (no factor
 // fails that face).
 std::string overflow(const mech::Response& r) {
-  auto finite = [](const auto& m) { return m.allFinite(); };
+  // Element by element: Eigen's allFinite() compares x - x with itself
+  // through a call per matrix, a tenth of a filtered case's instructions.
+  auto finite = [](const auto& m) {
+    for (Eigen::Index i = 0; i < m.size(); ++i)
+      if (!std::isfinite(m.data()[i])) return false;
+    return true;
+  };
   if (!std::isfinite(r.thickness) || !finite(r.A) || !finite(r.B) || !finite(r.D))
     return "the stiffness [A], [B], [D] is beyond double precision (the moduli times the ply thicknesses)";
   if (!finite(r.Ap) || !finite(r.Bp) || !finite(r.Cp) || !finite(r.Dp))
