@@ -26,7 +26,8 @@ constexpr double kTies = 1e-9;  // relative: load factors this close fail togeth
 
 // The smallest root in [lo, hi] of a x^2 + b x + c = 0, by the form that
 // keeps its digits when b^2 dwarfs 4ac.
-std::optional<double> first_root(double a, double b, double c, double lo, double hi) {
+[[gnu::always_inline]] inline std::optional<double> first_root(double a, double b, double c,
+                                                               double lo, double hi) {
   double roots[2];
   int n = 0;
   if (a == 0) {
@@ -55,8 +56,8 @@ double value(const Quadratic& f, const Vec3& s) { return form(f, s, s) + linear(
 
 // The first lambda in [lo, hi] at which f(r + lambda m) reaches 1. From
 // lo = 0 the start is f(r) itself: no products of zero to form.
-std::optional<double> crossing(const Quadratic& f, const Vec3& r, const Vec3& m, double lo,
-                               double hi) {
+[[gnu::always_inline]] inline std::optional<double> crossing(const Quadratic& f, const Vec3& r,
+                                                             const Vec3& m, double lo, double hi) {
   const double a = form(f, m, m), b = 2 * form(f, r, m) + linear(f, m), c = value(f, r);
   if ((lo == 0 ? c : a * lo * lo + b * lo + c) >= 1) return lo;
   return first_root(a, b, c - 1, lo, hi);
@@ -660,9 +661,20 @@ CriterionResult load_factor(Criterion c, const FaceLoad& load, const CriterionFo
 
 FaceFailure evaluate(const FaceLoad& load, const CriterionForms& forms) {
   const Path stress = load_path(load.stress_residual, load.stress_mechanical);
+  // Criterion by criterion rather than through the switch, so that each call
+  // is made for everything it can give.
+  const Strengths& s = forms.strengths;
   FaceFailure out;
-  for (int c = 0; c < kCriteria; ++c)
-    out[c] = evaluate(static_cast<Criterion>(c), load, stress, forms, Want::all);
+  out[static_cast<int>(Criterion::max_stress)] =
+      maximum(load.stress_residual, load.stress_mechanical, stress_limits(s), Want::all);
+  out[static_cast<int>(Criterion::max_strain)] =
+      maximum(load.strain_residual, load.strain_mechanical, strain_limits(s), Want::all);
+  out[static_cast<int>(Criterion::tsai_hill)] = tsai_hill(stress, forms, Want::all);
+  out[static_cast<int>(Criterion::tsai_wu)] = quadratic(stress, forms.tsai_wu, s, Want::all);
+  out[static_cast<int>(Criterion::hoffman)] = quadratic(stress, forms.hoffman, s, Want::all);
+  out[static_cast<int>(Criterion::hashin)] = hashin(stress, forms, Want::all);
+  out[static_cast<int>(Criterion::puck)] = puck(stress, forms, Want::all);
+  static_assert(kCriteria == 7, "every criterion is evaluated here");
   return out;
 }
 
