@@ -518,12 +518,14 @@ struct Discount {
   std::vector<PlySection> plies;
   std::vector<std::optional<double>> ply_lf;
   std::vector<Mode> ply_mode;
+  std::vector<Face> ply_face;
   LastPlyFailure out;
   bool done = false, judged = false;
 
   // The ply fails at its weaker face; the top one on a tie.
-  void face(std::size_t k, const CriterionResult& r) {
-    if (r.LF && (!ply_lf[k] || *r.LF < *ply_lf[k])) ply_lf[k] = r.LF, ply_mode[k] = r.mode;
+  void face(std::size_t k, Face f, const CriterionResult& r) {
+    if (r.LF && (!ply_lf[k] || *r.LF < *ply_lf[k]))
+      ply_lf[k] = r.LF, ply_mode[k] = r.mode, ply_face[k] = f;
   }
 
   // The plies of the smallest factor fail and lose their [Q].
@@ -541,6 +543,7 @@ struct Discount {
       if (ply_lf[k] && *ply_lf[k] <= least + kTies * least) {
         step.plies.push_back(static_cast<int>(k) + 1);
         step.modes.push_back(ply_mode[k]);
+        step.faces.push_back(ply_face[k]);
         discount(plies[k]);
       }
     out.LPF = std::max(out.LPF.value_or(0.0), least);
@@ -575,6 +578,7 @@ void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const
     run.plies = sections;
     run.ply_lf.resize(n);
     run.ply_mode.resize(n);
+    run.ply_face.resize(n);
     run.out.steps.reserve(n);
   }
   std::vector<FaceLoad> loads(2 * n);  // top and bottom of every ply
@@ -591,8 +595,9 @@ void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const
         for (std::size_t k = 0; k < n; ++k)
           if (plies[k].carries)
             for (Face f : {Face::top, Face::bottom})
-              leader.face(k, (*(*first)[k].faces[static_cast<int>(f)].failure)[static_cast<int>(
-                                 leader.criterion)]);
+              leader.face(k, f,
+                          (*(*first)[k].faces[static_cast<int>(f)].failure)[static_cast<int>(
+                              leader.criterion)]);
         leader.judged = true;
         continue;
       }
@@ -608,8 +613,10 @@ void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const
       if (!singular) {
         const Resultants env = environmental_resultants(plies);
         mechanical = without_roundoff(midplane(compliant, load.N, load.M), h);
+        // A fixed part of the load is held as the residual state is.
         environmental = without_roundoff(
-            midplane(compliant, env.N_thermal + env.N_moisture, env.M_thermal + env.M_moisture),
+            midplane(compliant, env.N_thermal + env.N_moisture + load.N_fixed,
+                     env.M_thermal + env.M_moisture + load.M_fixed),
             h);
         for (std::size_t k = 0; k < n; ++k)
           if (plies[k].carries) {
@@ -627,7 +634,8 @@ void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const
         for (std::size_t k = 0; k < n; ++k)
           if (plies[k].carries)
             for (std::size_t f = 2 * k; f < 2 * k + 2; ++f)
-              run.face(k, load_factor(run.criterion, loads[f], *ply_forms[k]));
+              run.face(k, f == 2 * k ? Face::top : Face::bottom,
+                       load_factor(run.criterion, loads[f], *ply_forms[k]));
       }
     }
     bool all_done = true;

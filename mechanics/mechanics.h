@@ -61,6 +61,9 @@ struct LoadCase {
   double temperature = 0;       // service
   double cure_temperature = 0;  // stress-free
   std::vector<double> moisture; // percent, one per Laminate::materials entry (missing: 0)
+  // Resultants held fixed with the residual state, not scaled by the load
+  // factor: the fixed part of an envelope's ray. Zero in a load case of a file.
+  Vec3 N_fixed = Vec3::Zero(), M_fixed = Vec3::Zero();
 };
 
 /// A ply's strain or stress split as the session's ply pages split it:
@@ -119,6 +122,7 @@ struct LastPlyStep {
   double LF = 0;
   std::vector<int> plies;  // 1-based
   std::vector<Mode> modes;
+  std::vector<Face> faces;  // the face at which each ply failed (the top one on a tie)
 };
 
 struct LastPlyFailure {
