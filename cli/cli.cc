@@ -38,8 +38,9 @@ int run(int argc, const char* const* argv) {
   if (argc > 1 && argv[1][0] != '-') {
     const std::string command = argv[1];
     if (command != "analyse" && command != "analyze" && command != "report" && command != "materials" &&
-        command != "convert") {
-      complain("torvisk: unknown command '" + command + "'; the commands are analyse, report, materials, convert");
+        command != "convert" && command != "envelope") {
+      complain("torvisk: unknown command '" + command +
+               "'; the commands are analyse, report, materials, convert, envelope");
       complain("Run 'torvisk --help' for more.");
       return kUsage;
     }
@@ -109,6 +110,33 @@ int run(int argc, const char* const* argv) {
   convert_cmd->add_option("-o,--output", c.output, "Write the case file to FILE instead of standard output")
       ->type_name("FILE");
 
+  EnvelopeOptions e;
+  CLI::App* envelope_cmd = app.add_subcommand(
+      "envelope", "Failure envelopes of a case in a plane of two resultants");
+  envelope_cmd->add_option("case", e.case_file, "The case file (.toml, .json)")->required()->type_name("CASE");
+  envelope_cmd->add_option("--plane", e.plane, "Two of Nx, Ny, Nxy, Mx, My, Mxy, as Nx,Ny")
+      ->required()
+      ->type_name("A,B");
+  envelope_cmd->add_option("--load-case", e.load_case,
+                           "The load case about which (its number or name; default the first)")
+      ->type_name("N|NAME");
+  envelope_cmd->add_option("--rays", e.rays, "Rays from the origin, 4 to 100000 (default 360)")
+      ->type_name("N");
+  // --last-ply alone is the total ply discount.
+  envelope_cmd->add_flag("--last-ply{total}", e.last_ply, "Last-ply failure (total ply discount), not first-ply")
+      ->check(CLI::IsMember({"total"}));
+  envelope_cmd->add_option("--criterion", e.criteria,
+                           "A criterion to draw (again, or NAME,NAME, for more; default all)")
+      ->allow_extra_args(false)
+      ->delimiter(',')
+      ->type_name("NAME");
+  envelope_cmd->add_option("--format", e.format, "text, json or csv (default text)")
+      ->check(CLI::IsMember({"text", "json", "csv"}))
+      ->type_name("FORMAT");
+  envelope_cmd->add_option("-o,--output", e.output, "Write the results to FILE instead of standard output")
+      ->type_name("FILE");
+  envelope_cmd->add_option("--plot", e.plot, "Draw the envelopes into FILE.svg")->type_name("FILE.svg");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -126,6 +154,7 @@ int run(int argc, const char* const* argv) {
   if (analyse_cmd->parsed()) return analyse(a);
   if (report_cmd->parsed()) return report(r);
   if (materials_cmd->parsed()) return materials(m, std::cout);
+  if (envelope_cmd->parsed()) return envelope(e);
   if (convert_cmd->parsed()) {
     c.laminate = files.front();
     c.loadings.assign(files.begin() + 1, files.end());

@@ -51,6 +51,19 @@ struct ConvertOptions {
 };
 int convert(const ConvertOptions& options);
 
+struct EnvelopeOptions {
+  std::string case_file;
+  std::string plane;                  // two of Nx, Ny, Nxy, Mx, My, Mxy: "Nx,Ny"
+  std::string load_case;              // its number (from 1) or name; empty: the first
+  int rays = 360;                     // 4 ... 100,000
+  std::string last_ply;               // empty: first-ply failure; "total"
+  std::vector<std::string> criteria;  // the curves; empty: every criterion
+  std::string format = "text";        // text | json | csv
+  std::string output;                 // empty or "-": standard output
+  std::string plot;                   // an SVG file to draw into ("-": standard output)
+};
+int envelope(const EnvelopeOptions& options);
+
 /// Writes "torvisk: message" (or a located message as it is) to standard error.
 void complain(const std::string& message);
 

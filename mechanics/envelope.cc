@@ -35,8 +35,9 @@ EnvelopePoint point(double phi, const std::array<double, 2>& direction,
   p.phi = phi;
   if (!lambda) return p;
   p.lambda = lambda;
-  p.x = *lambda * direction[0];
-  p.y = *lambda * direction[1];
+  // + 0 makes the -0 of a zero lambda on a ray toward negative values a plain 0.
+  p.x = *lambda * direction[0] + 0.0;
+  p.y = *lambda * direction[1] + 0.0;
   p.at = at;
   p.mode = mode;
   return p;

@@ -45,6 +45,9 @@ struct WriteOptions {
 /// 100 columns wide.
 void write_text(std::ostream& out, const Document& doc, const WriteOptions& options);
 
+/// The "units" object every JSON result carries: the system and each quantity's unit.
+nlohmann::ordered_json units_json(mech::UnitSystem units);
+
 /// The whole result of one case file as a JSON value, keys in the documented order.
 nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options);
 

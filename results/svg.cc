@@ -12,9 +12,12 @@
 
 #include "results/format.h"
 #include "results/results.h"
+#include "results/svg_parts.h"
 
 namespace torvisk::results {
 namespace {
+
+using namespace svg;
 
 constexpr double kPageWidth = 794;  // A4 at 96 dpi
 constexpr double kMarginLeft = 14, kMarginRight = 30;  // the right margin holds ply numbers
@@ -23,112 +26,6 @@ constexpr double kGap = 36;         // between panels: room for both edge labels
 constexpr double kPlotHeight = 250;
 constexpr double kPanelTitle = 26;  // above a plot
 constexpr double kTickLabels = 26;  // below a plot
-constexpr double kFontSize = 11;
-constexpr double kCharWidth = 0.64 * kFontSize;  // a generous average glyph width
-
-// One colour and one dash pattern per material, so greyscale prints still tell them apart.
-constexpr const char* kColours[] = {"#1f4e9c", "#c0392b", "#2e8b3a", "#7d3c98", "#d35400",
-                                    "#5d4037"};
-constexpr const char* kDashes[] = {"", "7,3", "2,2", "9,3,2,3", "1,3", "12,4"};
-
-std::string px(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", std::abs(v) < 0.005 ? 0.0 : v);
-  return buffer;
-}
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-double text_width(std::string_view text) { return display_width(text) * kCharWidth; }
-
-// A text cut with an ellipsis to fit a width.
-std::string fitted(const std::string& text, double width) {
-  if (text_width(text) <= width) return text;
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 &&
-        text_width(out) + 2 * kCharWidth > width)
-      break;
-    out += text[i];
-  }
-  while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
-  if (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0) out.pop_back();
-  return out + "…";
-}
-
-// Round tick values covering [low, high]: steps of 1, 2, 2.5 or 5 times a power of ten,
-// the axis running from the tick at or below low to the tick at or above high.
-struct Ticks {
-  double first = 0, step = 1;
-  int count = 2;  // tick values first + i * step, i < count
-  int decimals = 0;
-  double last() const { return first + (count - 1) * step; }
-  double value(int i) const { return first + i * step; }
-};
-
-Ticks round_ticks(double low, double high, int intervals) {
-  if (!(high > low)) {
-    const double half = low == 0 ? 1 : std::abs(low) * 0.5;
-    low -= half;
-    high += half;
-  }
-  const double rough = (high - low) / intervals;
-  const double power = std::pow(10.0, std::floor(std::log10(rough)));
-  double mantissa = 10;
-  for (double m : {1.0, 2.0, 2.5, 5.0})
-    if (m * power >= rough * (1 - 1e-9)) {
-      mantissa = m;
-      break;
-    }
-  Ticks t;
-  t.step = mantissa * power;
-  const double first = std::floor(low / t.step + 1e-9);
-  const double last = std::ceil(high / t.step - 1e-9);
-  t.first = first * t.step;
-  t.count = static_cast<int>(last - first) + 1;
-  const int exponent = static_cast<int>(std::lround(std::log10(mantissa == 10 ? 10 * power : power)));
-  t.decimals = std::max(0, -exponent) + (mantissa == 2.5 ? 1 : 0);
-  return t;
-}
-
-std::string tick_label(double value, int decimals) {
-  if (std::abs(value) < 1e-12) value = 0;
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  std::string s = buffer;
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  return s;
-}
-
-// Ticks whose labels do not crowd each other along a length of `pixels`.
-Ticks readable_ticks(double low, double high, double pixels) {
-  for (int intervals = 5; intervals >= 1; --intervals) {
-    Ticks t = round_ticks(low, high, intervals);
-    double widest = 0;
-    for (int i = 0; i < t.count; ++i)
-      widest = std::max(widest, text_width(tick_label(t.value(i), t.decimals)));
-    if (t.count < 2 || pixels / (t.count - 1) >= widest + 8) return t;
-  }
-  return round_ticks(low, high, 1);
-}
-
-struct Scale {  // a linear map from a value to a pixel position
-  double v0, v1, p0, p1;
-  double operator()(double v) const { return p0 + (v - v0) / (v1 - v0) * (p1 - p0); }
-};
-
 struct Quantity {
   const char* id;     // panel id suffix
   const char* label;  // panel title before the unit
@@ -289,13 +186,6 @@ class Plot {
     }
   }
 
-  std::string stroke(int material, double width) const {
-    std::string s = std::string("stroke=\"") + kColours[material % 6] + "\" stroke-width=\"" +
-                    px(width) + "\"";
-    if (*kDashes[material % 6]) s += std::string(" stroke-dasharray=\"") + kDashes[material % 6] + "\"";
-    return s;
-  }
-
   // Stresses this far below the case's largest are round-off of a zero (the shear of a
   // cross-ply, say) and must not stretch a panel's axis into a thousand decimals.
   double round_off(const mech::Response& r) const {
@@ -374,7 +264,7 @@ class Plot {
               << "\" fill=\"none\" " << stroke(p.material, 1.2) << "/>\n";
       for (const auto& [x, y] : marks)
         body_ << "<circle class=\"fi-face\" cx=\"" << px(x) << "\" cy=\"" << px(y)
-              << "\" r=\"2.2\" fill=\"" << kColours[p.material % 6] << "\"/>\n";
+              << "\" r=\"2.2\" fill=\"" << kColours[p.material % kStyles] << "\"/>\n";
     }
     const mech::FirstPlyFailure& fpf = r.first_ply[criterion];
     if (fpf.LF && fpf.at.ply >= 1 && fpf.at.ply <= static_cast<int>(r.plies.size())) {

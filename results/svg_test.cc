@@ -48,6 +48,14 @@ std::vector<std::string> elements(const std::string& svg, const std::string& tag
 
 std::string text_content(const std::string& element) { return element.substr(element.find('>') + 1); }
 
+// A tick label's value: a negative one is written with the minus sign U+2212, never a hyphen.
+double tick_value(const std::string& label) {
+  const std::string minus = "\u2212";
+  if (label.compare(0, minus.size(), minus) == 0) return -std::stod(label.substr(minus.size()));
+  EXPECT_EQ(label.find('-'), std::string::npos) << "a hyphen for a minus in " << label;
+  return std::stod(label);
+}
+
 // The axis a reader sees: two tick labels and where they stand give value -> pixel.
 struct ReadAxis {
   double v0, p0, v1, p1;
@@ -59,7 +67,7 @@ ReadAxis x_axis_read(const std::string& panel) {
   EXPECT_GE(ticks.size(), 2u);
   const std::string& a = ticks.front();
   const std::string& b = ticks.back();
-  return {std::stod(text_content(a)), attribute(a, "x"), std::stod(text_content(b)),
+  return {tick_value(text_content(a)), attribute(a, "x"), tick_value(text_content(b)),
           attribute(b, "x")};
 }
 
@@ -67,8 +75,8 @@ ReadAxis z_axis_read(const std::string& svg) {
   const auto ticks = elements(svg, "text", "ztick");
   EXPECT_GE(ticks.size(), 2u);
   // A label's baseline sits 4 px below its tick.
-  return {std::stod(text_content(ticks[0])), attribute(ticks[0], "y") - 4,
-          std::stod(text_content(ticks[1])), attribute(ticks[1], "y") - 4};
+  return {tick_value(text_content(ticks[0])), attribute(ticks[0], "y") - 4,
+          tick_value(text_content(ticks[1])), attribute(ticks[1], "y") - 4};
 }
 
 // The worked cross-ply: ply 1's top-face sigma1 is 10 MPa at z = +0.125 mm, its bottom
@@ -134,7 +142,7 @@ TEST(Svg, TicksAreRoundAndCoverTheData) {
     const auto ticks = elements(group(svg, "case1-" + id), "text", "xtick");
     ASSERT_GE(ticks.size(), 2u);
     std::vector<double> values;
-    for (const auto& t : ticks) values.push_back(std::stod(text_content(t)));
+    for (const auto& t : ticks) values.push_back(tick_value(text_content(t)));
     const double step = values[1] - values[0];
     const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
     const double mantissa = step / power;

@@ -127,10 +127,10 @@ inline WorkedCase worked_case() {
                  mech::FirstPlyFailure{1.25, {2, Face::top}, Mode::matrix_tension, {}},
                  mech::FirstPlyFailure{std::nullopt, {}, Mode::fibre_tension, {}}};
   r.last_ply = std::array<mech::LastPlyFailure, mech::kCriteria>{
-      mech::LastPlyFailure{4.5, {{0, {2}, {Mode::matrix_tension}}, {4.5, {1}, {Mode::fibre_tension}}}},
-      mech::LastPlyFailure{2.5, {{2.5, {2}, {Mode::matrix_tension}}}},
-      mech::LastPlyFailure{4.25, {{1.5, {2}, {Mode::matrix_tension}}, {4.25, {1}, {Mode::shear}}}},
-      mech::LastPlyFailure{3.5, {{1.25, {2}, {Mode::matrix_tension}}, {3.5, {1}, {Mode::fibre_tension}}}},
+      mech::LastPlyFailure{4.5, {{0, {2}, {Mode::matrix_tension}, {Face::top}}, {4.5, {1}, {Mode::fibre_tension}, {Face::top}}}},
+      mech::LastPlyFailure{2.5, {{2.5, {2}, {Mode::matrix_tension}, {Face::top}}}},
+      mech::LastPlyFailure{4.25, {{1.5, {2}, {Mode::matrix_tension}, {Face::top}}, {4.25, {1}, {Mode::shear}, {Face::top}}}},
+      mech::LastPlyFailure{3.5, {{1.25, {2}, {Mode::matrix_tension}, {Face::top}}, {3.5, {1}, {Mode::fibre_tension}, {Face::top}}}},
       mech::LastPlyFailure{std::nullopt, {}}};
   return w;
 }

@@ -1,0 +1,178 @@
+// envelope: a case's failure envelopes in a plane of two resultants about one
+// of its load cases, as a table, JSON or CSV, and as a plot.
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "cases/case_reader.h"
+#include "cli/commands.h"
+#include "mechanics/envelope.h"
+#include "results/envelope.h"
+
+namespace torvisk::cli {
+
+namespace {
+
+constexpr int kFewestRays = 4, kMostRays = 100000;
+
+std::string resultant_list() {
+  std::string list;
+  for (int r = 0; r < mech::kResultants; ++r)
+    list += (r ? ", " : "") + std::string(mech::name(static_cast<mech::Resultant>(r)));
+  return list;
+}
+
+std::string criterion_list() {
+  std::string list;
+  for (int c = 0; c < mech::kCriteria; ++c)
+    list += (c ? ", " : "") + std::string(mech::name(static_cast<mech::Criterion>(c)));
+  return list;
+}
+
+// "Nx,Ny": two different resultants by their exact names; else what is wrong.
+std::string read_plane(const std::string& text, std::array<mech::Resultant, 2>& plane) {
+  const std::string give = "give two of " + resultant_list() + ", as Nx,Ny";
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos)
+    return "--plane " + text + ": " + give;
+  const std::string names[2] = {text.substr(0, comma), text.substr(comma + 1)};
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<mech::Resultant> r = mech::resultant_named(names[i]);
+    if (!r) return "--plane " + text + ": unknown resultant '" + names[i] + "'; " + give;
+    plane[i] = *r;
+  }
+  if (plane[0] == plane[1]) return "--plane " + text + ": names " + names[0] + " twice; " + give;
+  return "";
+}
+
+// The criteria by name, each once, in the order of the table of criteria.
+std::string read_criteria(const std::vector<std::string>& names, std::vector<mech::Criterion>& out) {
+  bool chosen[mech::kCriteria] = {};
+  for (const std::string& n : names) {
+    int found = -1;
+    for (int c = 0; c < mech::kCriteria; ++c)
+      if (n == mech::name(static_cast<mech::Criterion>(c))) found = c;
+    if (found < 0) return "--criterion " + n + ": unknown criterion; the criteria are " + criterion_list();
+    chosen[found] = true;
+  }
+  for (int c = 0; c < mech::kCriteria; ++c)
+    if (chosen[c]) out.push_back(static_cast<mech::Criterion>(c));
+  return "";
+}
+
+// The load case by its number (from 1) or, failing that, its name.
+std::string read_load_case(const std::string& wanted, const cases::Case& c, std::size_t& index) {
+  if (wanted.empty()) {
+    index = 0;
+    return "";
+  }
+  if (wanted.find_first_not_of("0123456789") == std::string::npos && wanted.size() < 10) {
+    const std::size_t n = std::stoul(wanted);
+    if (n >= 1 && n <= c.loads.size()) {
+      index = n - 1;
+      return "";
+    }
+  }
+  for (std::size_t k = 0; k < c.loads.size(); ++k)
+    if (c.loads[k].name == wanted) {
+      index = k;
+      return "";
+    }
+  std::string names;
+  for (std::size_t k = 0; k < c.loads.size(); ++k)
+    names += (k ? ", " : "") + std::to_string(k + 1) + " \"" + c.loads[k].name + "\"";
+  return "--load-case " + wanted + ": no such load case; the case has " + names;
+}
+
+}  // namespace
+
+int envelope(const EnvelopeOptions& o) {
+  auto usage = [](const std::string& problem) {
+    complain("torvisk envelope: " + problem);
+    return kUsage;
+  };
+  mech::EnvelopeOptions options;
+  if (const std::string problem = read_plane(o.plane, options.plane); !problem.empty())
+    return usage(problem);
+  if (o.rays < kFewestRays || o.rays > kMostRays)
+    return usage("--rays " + std::to_string(o.rays) + ": give from " + std::to_string(kFewestRays) +
+                 " to " + std::to_string(kMostRays) + " rays");
+  options.rays = o.rays;
+  if (const std::string problem = read_criteria(o.criteria, options.criteria); !problem.empty())
+    return usage(problem);
+  options.last_ply = !o.last_ply.empty();
+  const bool results_to_stdout = o.output.empty() || o.output == "-";
+  if (o.plot == "-" && results_to_stdout)
+    return usage("--plot - and the results would share standard output: give -o FILE as well");
+
+  cases::Case c;
+  try {
+    c = cases::read_case_file(o.case_file);
+  } catch (const cases::CaseError& e) {
+    complain(e.what());
+    return kBadInput;
+  }
+  if (c.loads.empty()) {
+    complain(o.case_file + ": an envelope needs a load case: its temperatures, moisture and fixed part");
+    return kBadInput;
+  }
+  std::size_t index = 0;
+  if (const std::string problem = read_load_case(o.load_case, c, index); !problem.empty())
+    return usage(problem);
+  const mech::LoadCase& load = c.loads[index];
+
+  mech::Envelope e;
+  try {
+    e = mech::envelope(c.laminate, load, options);
+  } catch (const mech::SingularLaminate& error) {
+    complain(o.case_file + ": " + error.what());
+    return kBadInput;
+  } catch (const std::invalid_argument& error) {  // a material without strengths
+    complain(o.case_file + ": " + error.what());
+    return kBadInput;
+  }
+
+  // Both outputs are opened before anything is written, so one that cannot
+  // be written leaves no half of the results behind.
+  std::ofstream file, svg;
+  if (!results_to_stdout) {
+    file.open(o.output, std::ios::binary);
+    if (!file) {
+      complain("torvisk: cannot write " + o.output);
+      return kFailed;
+    }
+  }
+  if (!o.plot.empty() && o.plot != "-") {
+    svg.open(o.plot, std::ios::binary);
+    if (!svg) {
+      complain("torvisk: cannot write " + o.plot);
+      return kFailed;
+    }
+  }
+  const results::EnvelopeDocument doc{c.title, c.units, &load, &e};
+  std::ostream& out = results_to_stdout ? std::cout : file;
+  if (o.format == "json") {
+    results::write_envelope_json(out, doc);
+  } else if (o.format == "csv") {
+    results::write_envelope_csv(out, doc);
+  } else {
+    results::write_envelope_text(out, doc);
+  }
+  out.flush();
+  if (!out) {
+    complain("torvisk: cannot write " + (results_to_stdout ? std::string("the results") : o.output));
+    return kFailed;
+  }
+  if (!o.plot.empty()) {
+    std::ostream& plot = o.plot == "-" ? std::cout : svg;
+    results::write_envelope_svg(plot, doc);
+    if (!plot.flush()) {
+      complain("torvisk: cannot write " + o.plot);
+      return kFailed;
+    }
+  }
+  return kOk;
+}
+
+}  // namespace torvisk::cli
