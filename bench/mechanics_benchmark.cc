@@ -1,10 +1,12 @@
 // Speed of the double-precision mechanics for one 16-ply load case: the
-// laminate theory to every face in both axes, then the five criteria with
-// first-ply failure, then last-ply failure, one criterion and all five. Run:
+// laminate theory to every face in both axes, then every criterion with
+// first-ply failure, then last-ply failure, one criterion and all of them;
+// an envelope of 360 rays. Run:
 // build/bench/torvisk_mechanics_benchmark (-DTORVISK_BENCHMARKS=ON).
 #include <benchmark/benchmark.h>
 
 #include "bench/sixteen_plies.h"
+#include "mechanics/envelope.h"
 #include "mechanics/failure.h"
 #include "mechanics/laminate.h"
 #include "mechanics/mechanics.h"
@@ -58,6 +60,20 @@ void BM_LastPlyFailureAllCriteria(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LastPlyFailureAllCriteria);
+
+// An envelope of 360 rays with every criterion in the plane Nx, Ny about the
+// 16-ply load case (its other resultants and the cool-down held): first-ply,
+// then last-ply failure, which rebuilds the laminate ray by ray.
+void BM_EnvelopeSixteenPlies(benchmark::State& state) {
+  const Laminate l = sixteen_plies(true);
+  const LoadCase load = sixteen_ply_load();
+  EnvelopeOptions options;
+  options.rays = 360;
+  options.last_ply = state.range(0) != 0;
+  for (auto _ : state) benchmark::DoNotOptimize(envelope(l, load, options));
+  state.SetLabel(options.last_ply ? "last-ply" : "first-ply");
+}
+BENCHMARK(BM_EnvelopeSixteenPlies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace torvisk::mech
