@@ -20,12 +20,63 @@ namespace {
 using namespace svg;
 
 constexpr double kPageWidth = 794;  // A4 at 96 dpi
-constexpr double kMarginLeft = 14, kMarginRight = 30;  // the right margin holds ply numbers
+constexpr double kMarginLeft = 14, kMarginRight = 58;  // the right margin holds ply numbers and angles
 constexpr double kGutter = 58;      // z tick labels and the z axis title
 constexpr double kGap = 36;         // between panels: room for both edge labels of neighbours
 constexpr double kPlotHeight = 250;
 constexpr double kPanelTitle = 26;  // above a plot
 constexpr double kTickLabels = 26;  // below a plot
+constexpr double kCoreBand = 26;    // the height of a core through which the z axis is broken
+
+// z to pixels, downward from the top face. Through a sandwich whose core takes
+// more than half the thickness the axis is broken: the core is a narrow band,
+// and the faces above and below share the rest, each piece to its own linear
+// scale, so a ply is still a straight segment and the ticks give its true z.
+struct ZScale {
+  struct Piece {
+    double z_top, z_bottom, p_top, p_bottom;
+  };
+  double p0 = 0, p1 = 0;      // the pixels of the top and the bottom face
+  std::vector<Piece> pieces;  // from the top
+  int core = -1;              // the core's piece where the axis is broken
+
+  bool broken() const { return core >= 0; }
+  double operator()(double z) const {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const Piece& p = pieces[i];
+      if (z >= p.z_bottom || i + 1 == pieces.size())
+        return p.p_top + (z - p.z_top) / (p.z_bottom - p.z_top) * (p.p_bottom - p.p_top);
+    }
+    return p0;
+  }
+};
+
+ZScale z_scale(const mech::Response& r, const mech::Laminate& laminate, double top) {
+  ZScale s;
+  s.p0 = top;
+  s.p1 = top + kPlotHeight;
+  const double h = r.z.front() - r.z.back();
+  int core = -1, cores = 0;
+  for (size_t k = 0; k < laminate.plies.size() && k + 1 < r.z.size(); ++k)
+    if (laminate.plies[k].core) core = static_cast<int>(k), ++cores;
+  const double above = core >= 0 ? r.z.front() - r.z[core] : 0;
+  const double below = core >= 0 ? r.z[core + 1] - r.z.back() : 0;
+  if (cores != 1 || !(r.z[core] - r.z[core + 1] > 0.5 * h) || !(above + below > 0)) {
+    s.pieces = {{r.z.front(), r.z.back(), s.p0, s.p1}};
+    return s;
+  }
+  const double faces = kPlotHeight - kCoreBand;
+  double p = top;
+  if (above > 0) {
+    s.pieces.push_back({r.z.front(), r.z[core], p, p + faces * above / (above + below)});
+    p = s.pieces.back().p_bottom;
+  }
+  s.core = static_cast<int>(s.pieces.size());
+  s.pieces.push_back({r.z[core], r.z[core + 1], p, p + kCoreBand});
+  p += kCoreBand;
+  if (below > 0) s.pieces.push_back({r.z[core + 1], r.z.back(), p, s.p1});
+  return s;
+}
 struct Quantity {
   const char* id;     // panel id suffix
   const char* label;  // panel title before the unit
@@ -68,6 +119,10 @@ class Plot {
         << "</title>\n"
         << "<rect x=\"0\" y=\"0\" width=\"" << px(kPageWidth) << "\" height=\"" << px(height)
         << "\" fill=\"white\"/>\n"
+        << "<defs>\n<pattern id=\"core-hatch\" patternUnits=\"userSpaceOnUse\" width=\"6\" "
+        << "height=\"6\" patternTransform=\"rotate(45)\">\n<rect width=\"6\" height=\"6\" "
+        << "fill=\"#ececec\"/>\n<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" stroke=\"#9a9a9a\" "
+        << "stroke-width=\"1.2\"/>\n</pattern>\n</defs>\n"
         << body_.str() << "</svg>\n";
   }
 
@@ -93,9 +148,8 @@ class Plot {
       body_ << "</g>\n";
       return y;
     }
-    const Scale z_scale{r.z.front(), r.z.back(), y + kPanelTitle, y + kPanelTitle + kPlotHeight};
     for (size_t row = 0; row < rows.size(); ++row) {
-      const Scale zs{z_scale.v0, z_scale.v1, y + kPanelTitle, y + kPanelTitle + kPlotHeight};
+      const ZScale zs = z_scale(r, *doc_.laminate, y + kPanelTitle);
       z_axis(r, zs);
       for (int c = 0; c < 3; ++c) stress_panel(r, id, rows[row][c], c, zs, round_off(r));
       if (row == 0 && r.has_failure) failure_panel(r, id, zs);
@@ -108,7 +162,7 @@ class Plot {
   }
 
   // The shared frame of a panel: its box, ply boundaries, the core band, the mid-plane.
-  void frame(const mech::Response& r, double x0, const Scale& zs, const std::string& title) {
+  void frame(const mech::Response& r, double x0, const ZScale& zs, const std::string& title) {
     const double x1 = x0 + panel_width_;
     body_ << "<text class=\"panel-title\" x=\"" << px(x0 + panel_width_ / 2) << "\" y=\""
           << px(zs.p0 - 11) << "\" text-anchor=\"middle\" font-size=\"12\">" << escaped(title)
@@ -116,11 +170,13 @@ class Plot {
     for (size_t k = 0; k < r.plies.size(); ++k) {
       if (!doc_.laminate->plies.at(k).core) continue;
       const double yt = zs(r.z[k]), yb = zs(r.z[k + 1]);
+      // A core drawn narrower than it is says so by its hatching.
       body_ << "<rect class=\"core\" x=\"" << px(x0) << "\" y=\"" << px(yt) << "\" width=\""
-            << px(panel_width_) << "\" height=\"" << px(yb - yt)
-            << "\" fill=\"#e4e4e4\" stroke=\"none\"/>\n";
-      // Near the band's top, clear of the mid-plane line through its middle.
-      if (yb - yt >= 14)
+            << px(panel_width_) << "\" height=\"" << px(yb - yt) << "\" fill=\""
+            << (zs.broken() ? "url(#core-hatch)" : "#e4e4e4") << "\" stroke=\"none\"/>\n";
+      // Near the band's top, clear of the mid-plane line through its middle; a
+      // hatched band is named in the ply column and the legend instead.
+      if (yb - yt >= 14 && !zs.broken())
         body_ << "<text class=\"core-label\" x=\"" << px(x0 + 6) << "\" y=\""
               << px(yb - yt >= 40 ? yt + 16 : (yt + yb) / 2 + 4)
               << "\" fill=\"#555555\">core</text>\n";
@@ -139,7 +195,7 @@ class Plot {
   }
 
   // Tick marks and labels along a panel's bottom edge; returns the value-to-pixel scale.
-  Scale x_axis(double x0, double low, double high, const Scale& zs) {
+  Scale x_axis(double x0, double low, double high, const ZScale& zs) {
     const Ticks t = readable_ticks(low, high, panel_width_);
     const Scale xs{t.first, t.last(), x0, x0 + panel_width_};
     for (int i = 0; i < t.count; ++i) {
@@ -155,18 +211,37 @@ class Plot {
     return xs;
   }
 
-  void z_axis(const mech::Response& r, const Scale& zs) {
+  void z_axis(const mech::Response& r, const ZScale& zs) {
     const double x0 = panel_x(0);
-    const Ticks t = round_ticks(r.z.back() * length_factor_, r.z.front() * length_factor_, 6);
-    for (int i = 0; i < t.count; ++i) {
-      const double z = t.value(i) / length_factor_;
-      // Ticks beyond the faces would leave the plot: the z axis spans the laminate exactly.
-      if (z > r.z.front() * (1 + 1e-9) + 1e-300 || z < r.z.back() * (1 + 1e-9) - 1e-300) continue;
-      const double y = zs(z);
-      body_ << "<line class=\"ztick\" x1=\"" << px(x0 - 4) << "\" y1=\"" << px(y) << "\" x2=\""
-            << px(x0) << "\" y2=\"" << px(y) << "\" stroke=\"black\" stroke-width=\"0.8\"/>\n"
-            << "<text class=\"ztick\" x=\"" << px(x0 - 6) << "\" y=\"" << px(y + 4)
-            << "\" text-anchor=\"end\">" << tick_label(t.value(i), t.decimals) << "</text>\n";
+    // Each face of a broken axis has ticks of its own, over its own z.
+    for (size_t i = 0; i < zs.pieces.size(); ++i) {
+      if (static_cast<int>(i) == zs.core) continue;
+      const ZScale::Piece& piece = zs.pieces[i];
+      const Ticks t = round_ticks(piece.z_bottom * length_factor_, piece.z_top * length_factor_,
+                                  zs.broken() ? 4 : 6);
+      for (int k = 0; k < t.count; ++k) {
+        const double z = t.value(k) / length_factor_;
+        // Ticks beyond the faces would leave the piece: it spans its plies exactly.
+        const double slack = 1e-9 * (r.z.front() - r.z.back());
+        if (z > piece.z_top + slack || z < piece.z_bottom - slack) continue;
+        const double y = zs(z);
+        body_ << "<line class=\"ztick\" x1=\"" << px(x0 - 4) << "\" y1=\"" << px(y) << "\" x2=\""
+              << px(x0) << "\" y2=\"" << px(y) << "\" stroke=\"black\" stroke-width=\"0.8\"/>\n"
+              << "<text class=\"ztick\" x=\"" << px(x0 - 6) << "\" y=\"" << px(y + 4)
+              << "\" text-anchor=\"end\">" << tick_label(t.value(k), t.decimals) << "</text>\n";
+      }
+    }
+    if (zs.broken()) {
+      // The break mark: two slanted strokes across the z axis in the core's band.
+      const ZScale::Piece& band = zs.pieces[zs.core];
+      const double middle = (band.p_top + band.p_bottom) / 2;
+      body_ << "<g class=\"z-break\">\n<rect x=\"" << px(x0 - 7) << "\" y=\"" << px(middle - 4)
+            << "\" width=\"14\" height=\"8\" fill=\"white\"/>\n";
+      for (double offset : {-3.0, 3.0})
+        body_ << "<line x1=\"" << px(x0 - 7) << "\" y1=\"" << px(middle + offset + 3) << "\" x2=\""
+              << px(x0 + 7) << "\" y2=\"" << px(middle + offset - 3)
+              << "\" stroke=\"black\" stroke-width=\"1\"/>\n";
+      body_ << "</g>\n";
     }
     const double cx = kMarginLeft + 8, cy = (zs.p0 + zs.p1) / 2;
     body_ << "<text class=\"z-title\" x=\"" << px(cx) << "\" y=\"" << px(cy)
@@ -174,15 +249,25 @@ class Plot {
           << ")\">z [" << length_unit_ << "], ply 1 at the top</text>\n";
   }
 
-  void ply_numbers(const mech::Response& r, const Scale& zs) {
+  static std::string angle_label(double angle) {
+    const std::string digits = shortest(angle == 0 ? 0.0 : angle);
+    return (digits[0] == '-' ? "\u2212" + digits.substr(1) : digits) + "°";
+  }
+
+  void ply_numbers(const mech::Response& r, const ZScale& zs) {
     const double x = panel_x(columns_ - 1) + panel_width_ + 4;
     body_ << "<text class=\"ply-heading\" x=\"" << px(x) << "\" y=\"" << px(zs.p0 - 11)
           << "\" font-size=\"9\">ply</text>\n";
     for (size_t k = 0; k < r.plies.size(); ++k) {
       const double yt = zs(r.z[k]), yb = zs(r.z[k + 1]);
       if (yb - yt < 9) continue;  // too thin to label without crowding
+      const mech::Ply& ply = doc_.laminate->plies.at(k);
       body_ << "<text class=\"ply-number\" x=\"" << px(x) << "\" y=\"" << px((yt + yb) / 2 + 3)
             << "\" font-size=\"9\">" << k + 1 << "</text>\n";
+      // The angle beside the number, in a column of its own: "1  0°", "2  −45°".
+      body_ << "<text class=\"ply-angle\" x=\"" << px(x + 14) << "\" y=\"" << px((yt + yb) / 2 + 3)
+            << "\" font-size=\"9\">" << (ply.core ? std::string("core") : angle_label(ply.angle))
+            << "</text>\n";
     }
   }
 
@@ -200,7 +285,7 @@ class Plot {
   }
 
   void stress_panel(const mech::Response& r, const std::string& id, const Quantity& q, int column,
-                    const Scale& zs, double noise) {
+                    const ZScale& zs, double noise) {
     const double x0 = panel_x(column);
     auto stress = [&](size_t k, mech::Face f) {
       const mech::FaceState& s = r.plies[k].faces[static_cast<int>(f)];
@@ -229,7 +314,7 @@ class Plot {
     body_ << "</g>\n";
   }
 
-  void failure_panel(const mech::Response& r, const std::string& id, const Scale& zs) {
+  void failure_panel(const mech::Response& r, const std::string& id, const ZScale& zs) {
     const int criterion = static_cast<int>(options_.plot_criterion);
     const double x0 = panel_x(3);
     double low = 0, high = 1;  // 0 and the failure line always in range
@@ -295,7 +380,8 @@ class Plot {
     }
     bool core = false;
     for (const mech::Ply& p : lam.plies) core |= p.core;
-    if (core) items.push_back({"core", 0, "core"});
+    if (core)
+      items.push_back({"core", 0, z_scale(r, lam, 0).broken() ? "core (not to scale)" : "core"});
     if (r.z.front() > 0 && r.z.back() < 0) items.push_back({"mid-plane", 0, "mid-plane"});
     if (r.has_failure) {
       items.push_back({"fi-one", 0, "FI = 1"});
@@ -320,8 +406,10 @@ class Plot {
         body_ << "<line x1=\"" << px(x) << "\" y1=\"" << px(y) << "\" x2=\"" << px(x + 24)
               << "\" y2=\"" << px(y) << "\" " << stroke(item.material, 2) << "/>\n";
       } else if (item.kind == "core") {
+        const bool hatched = z_scale(r, *doc_.laminate, 0).broken();
         body_ << "<rect x=\"" << px(x) << "\" y=\"" << px(y - 5) << "\" width=\"24\" height=\"10\""
-              << " fill=\"#e4e4e4\" stroke=\"#b0b0b0\" stroke-width=\"0.5\"/>\n";
+              << " fill=\"" << (hatched ? "url(#core-hatch)" : "#e4e4e4")
+              << "\" stroke=\"#b0b0b0\" stroke-width=\"0.5\"/>\n";
       } else if (item.kind == "mid-plane") {
         body_ << "<line x1=\"" << px(x) << "\" y1=\"" << px(y) << "\" x2=\"" << px(x + 24)
               << "\" y2=\"" << px(y)
