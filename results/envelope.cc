@@ -4,7 +4,9 @@
 // text "none").
 #include "results/envelope.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "results/format.h"
 #include "results/results.h"
@@ -67,9 +69,13 @@ void write_envelope_text(std::ostream& out, const EnvelopeDocument& doc) {
       << pad("  criterion", 13, false) << pad("λ", 10) << pad("φ [deg]", 9) << pad(x, 11)
       << pad(y, 11) << pad("ply", 5) << "  " << pad("face", 6, false) << "  mode\n";
   for (std::size_t c = 0; c < e.criteria.size(); ++c) {
+    // Rays within a relative 1e-9 of the least (a symmetric laminate's) tie: the first is named.
+    double smallest = std::numeric_limits<double>::infinity();
+    for (const mech::EnvelopePoint& p : e.curves[c])
+      if (p.lambda) smallest = std::min(smallest, *p.lambda);
     const mech::EnvelopePoint* least = nullptr;
     for (const mech::EnvelopePoint& p : e.curves[c])
-      if (p.lambda && (!least || *p.lambda < *least->lambda)) least = &p;
+      if (!least && p.lambda && *p.lambda <= smallest + 1e-9 * smallest) least = &p;
     out << "  " << pad(criterion_title(e.criteria[c]), 11, false);
     if (!least) {
       out << "       none: no ray fails a ply\n";
