@@ -1,3 +1,8 @@
+// analysis/ is the session's single-precision chain: every value a float,
+// every intermediate stored as a float, in the order written (no fused
+// multiply-add), so the session's screens and files stay as they are. The
+// command line's double-precision body is mechanics/.
+//
 // The laminate analysis: the phase procedures the driver calls for every load
 // case, strictly in this order, each reading what the earlier ones stored in
 // the shared state and overwriting all the results it owns:

@@ -33,8 +33,7 @@ void FORMQ(AnalysisState& s, int m) {
 }
 
 void USUBN(AnalysisState& s) {
-  const int structural = has_core(s) ? s.NMAT - 1 : s.NMAT;
-  for (int m = 1; m <= structural; ++m) {
+  for (int m = 1; m <= npmat(s); ++m) {
     FORMQ(s, m);
     const float q11 = s.QMAT(1, 1), q22 = s.QMAT(2, 2);
     const float q12 = s.QMAT(1, 2), q66 = s.QMAT(3, 3);

@@ -4,16 +4,18 @@
 // and failure values.
 #pragma once
 
-#include "cases/library.h"
+#include "cases/case_reader.h"
+#include "cases/material_files.h"
 #include "mechanics/mechanics.h"
 
 namespace torvisk::bench {
 
 /// The laminate; without strengths when `with_strengths` is false.
 inline mech::Laminate sixteen_plies(bool with_strengths = true) {
-  mech::Material m =
-      cases::library_material(*cases::find_in_library("T300/5208", mech::UnitSystem::SI), "T300/5208");
-  if (!with_strengths) m.strengths.reset();
+  const cases::LibraryMaterial entry =
+      *cases::MaterialLibrary::standard().find("T300/5208", mech::UnitSystem::SI);
+  mech::Material m = entry.material;
+  if (with_strengths) m.strengths = cases::resolve(entry.strengths, m);
   mech::Laminate l;
   l.materials = {m};
   const double half[8] = {0, 45, -45, 90, 0, 45, -45, 90};

@@ -10,25 +10,30 @@
 #include <map>
 
 #include "cases/layup.h"
-#include "cases/library.h"
+#include "cases/material_files.h"
+#include "cases/units.h"
+#include "mechanics/failure.h"
+#include "mechanics/micromechanics.h"
 #include "cases/tree.h"
 
 namespace torvisk::cases {
 
 bool StrengthInput::any() const {
-  return Xt || Xc || Yt || Yc || S || ST || e1t || e1c || e2t || e2c || g12u || F12_star;
+  return Xt || Xc || Yt || Yc || S || ST || e1t || e1c || e2t || e2c || g12u || F12_star ||
+         puck_p_plus || puck_p_minus;
 }
 
 mech::Strengths resolve(const StrengthInput& input, const mech::Material& elastic) {
-  mech::Strengths s = strengths_with_defaults(elastic, *input.Xt, *input.Xc, *input.Yt, *input.Yc, *input.S);
-  if (input.ST) s.ST = *input.ST;
-  if (input.e1t) s.e1t = *input.e1t;
-  if (input.e1c) s.e1c = *input.e1c;
-  if (input.e2t) s.e2t = *input.e2t;
-  if (input.e2c) s.e2c = *input.e2c;
-  if (input.g12u) s.g12u = *input.g12u;
+  mech::Strengths s;
+  s.Xt = *input.Xt, s.Xc = *input.Xc, s.Yt = *input.Yt, s.Yc = *input.Yc, s.S = *input.S;
+  s.ST = input.ST.value_or(0);
+  s.e1t = input.e1t.value_or(0), s.e1c = input.e1c.value_or(0);
+  s.e2t = input.e2t.value_or(0), s.e2c = input.e2c.value_or(0), s.g12u = input.g12u.value_or(0);
   if (input.F12_star) s.F12_star = *input.F12_star;
-  return s;
+  if (input.puck_p_plus) s.puck_p_plus = *input.puck_p_plus;
+  if (input.puck_p_minus) s.puck_p_minus = *input.puck_p_minus;
+  // The mechanics owns the defaults of what is left unset (0).
+  return mech::resolved_strengths(elastic, s);
 }
 
 std::string read_text_file(const std::string& path) {
@@ -43,18 +48,7 @@ std::string read_text_file(const std::string& path) {
   }
 }
 
-namespace {
-
-using Kind = Value::Kind;
-
-std::string shortest(double x) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, result.ptr);
-}
-
-// Edit distance, for "did you mean" on a misspelt key.
-int distance(std::string_view a, std::string_view b) {
+int edit_distance(std::string_view a, std::string_view b) {
   std::vector<int> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
   for (std::size_t i = 1; i <= a.size(); ++i) {
@@ -67,6 +61,16 @@ int distance(std::string_view a, std::string_view b) {
     }
   }
   return row[b.size()];
+}
+
+namespace {
+
+using Kind = Value::Kind;
+
+std::string shortest(double x) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return std::string(buffer, result.ptr);
 }
 
 constexpr const char* kStrengthKeys[] = {"Xt",  "Xc",  "Yt",  "Yc",   "S",       "ST",
@@ -86,13 +90,17 @@ class Reader {
   // Every key of `table` must be one of `known`.
   void only(const Value& table, std::initializer_list<std::string_view> known,
             const std::string& where) const {
+    only(table, std::vector<std::string_view>(known), where);
+  }
+  void only(const Value& table, const std::vector<std::string_view>& known,
+            const std::string& where) const {
     for (const auto& [key, value] : table.members) {
       if (std::find(known.begin(), known.end(), key) != known.end()) continue;
       std::string message = "unknown key '" + key + "' in " + where;
       std::string_view best;
       int best_distance = 3;
       for (std::string_view k : known) {
-        const int d = distance(key, k);
+        const int d = edit_distance(key, k);
         if (d < best_distance) best = k, best_distance = d;
       }
       if (!best.empty()) message += " (did you mean '" + std::string(best) + "'?)";
@@ -127,9 +135,8 @@ class Reader {
 
   mech::UnitSystem units(const Value& v) const {
     const std::string& text = string(v, "units");
-    if (text == "SI") return mech::UnitSystem::SI;
-    if (text == "US") return mech::UnitSystem::US;
-    fail(v.line, "units must be \"SI\" or \"US\", got \"" + text + "\"");
+    if (const auto units = unit_system_named(text)) return *units;
+    fail(v.line, "units must be \"SI\", \"N-mm\" or \"US\", got \"" + text + "\"");
   }
 
   // The strength keys of a material table, each positive, F12_star in (-1, 1).
@@ -137,6 +144,13 @@ class Reader {
     StrengthInput in;
     std::optional<double>* slots[] = {&in.Xt,  &in.Xc,  &in.Yt,  &in.Yc,  &in.S,    &in.ST,
                                       &in.e1t, &in.e1c, &in.e2t, &in.e2c, &in.g12u, &in.F12_star};
+    for (auto [key, slot] : {std::pair{"puck_p_plus", &in.puck_p_plus}, {"puck_p_minus", &in.puck_p_minus}}) {
+      const Value* v = table.find(key);
+      if (!v) continue;
+      const double p = number(*v, key);
+      if (!(p >= 0 && p <= 1)) fail(v->line, std::string(key) + " must lie between 0 and 1, got " + shortest(p));
+      *slot = p;
+    }
     for (int k = 0; k < 12; ++k) {
       const Value* v = table.find(kStrengthKeys[k]);
       if (!v) continue;
@@ -172,42 +186,110 @@ struct MaterialDefaults {
   std::optional<double> ply_thickness;  // a library material's own
 };
 
-mech::Material read_material(const Reader& r, const std::string& name, const Value& table,
-                             mech::UnitSystem units, MaterialDefaults& defaults) {
-  r.expect(table, Kind::table, "materials." + name, "a table");
-  r.only(table, {"library", "E1", "E2", "G12", "nu12", "alpha1", "alpha2", "beta1", "beta2",
-                 "Xt", "Xc", "Yt", "Yc", "S", "ST", "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star"},
-         "[materials." + name + "]");
-  mech::Material m;
-  m.name = name;
-  StrengthInput in;
-  if (const Value* library = table.find("library")) {
-    const std::string& wanted = r.string(*library, "library");
-    const LibraryEntry* entry = find_in_library(wanted, units);
-    if (!entry)
-      r.fail(library->line, "no library material '" + wanted + "'; the library has " + library_names());
-    m = library_material(*entry, name);
-    in.Xt = entry->Xt, in.Xc = entry->Xc, in.Yt = entry->Yt, in.Yc = entry->Yc, in.S = entry->S;
-    defaults.ply_thickness = entry->ply_thickness;
-  } else {
-    for (const char* key : {"E1", "E2", "G12", "nu12"})
-      if (!table.find(key))
-        r.fail(table.line, "material '" + name + "' needs " + key + " (or a library name)");
+// The keys of a typed material, in a case and in a material file alike.
+const std::vector<std::string_view> kTypedKeys = {
+    "E1",  "E2",  "G12", "nu12", "alpha1", "alpha2",   "beta1",       "beta2",        "density",
+    "Xt",  "Xc",  "Yt",  "Yc",   "S",      "ST",       "e1t",         "e1c",          "e2t",
+    "e2c", "g12u", "F12_star", "puck_p_plus", "puck_p_minus", "fibre", "matrix", "Vf"};
+
+std::vector<std::string_view> typed_keys_and(std::initializer_list<std::string_view> more) {
+  std::vector<std::string_view> keys(more);
+  keys.insert(keys.end(), kTypedKeys.begin(), kTypedKeys.end());
+  return keys;
+}
+
+bool gives_constituents(const Value& table) {
+  return table.find("fibre") || table.find("matrix") || table.find("Vf");
+}
+
+// A ply from `fibre = {...}`, `matrix = {...}` and `Vf`: its elastic and
+// expansion values are derived, so typing them too would say two things.
+mech::Material read_constituents(const Reader& r, const std::string& name, const Value& table) {
+  const std::string what = "material '" + name + "'";
+  for (const char* key : {"E1", "E2", "G12", "nu12", "alpha1", "alpha2"})
+    if (const Value* v = table.find(key))
+      r.fail(v->line, what + " is made from fibre and matrix, which give its " + key + ": type one or the other");
+  const Value* fibre = table.find("fibre");
+  const Value* matrix = table.find("matrix");
+  const Value* vf = table.find("Vf");
+  if (!fibre || !matrix || !vf)
+    r.fail(table.line, what + " from constituents needs fibre = { E1, E2, G12, nu12, alpha1, alpha2 }, "
+                              "matrix = { E, nu, alpha } and Vf");
+  r.expect(*fibre, Kind::table, "fibre", "a table such as { E1 = 230e9, E2 = 15e9, ... }");
+  r.only(*fibre, {"E1", "E2", "G12", "nu12", "alpha1", "alpha2"}, "the fibre of " + what);
+  r.expect(*matrix, Kind::table, "matrix", "a table such as { E = 3.5e9, nu = 0.35, alpha = 60e-6 }");
+  r.only(*matrix, {"E", "nu", "alpha"}, "the matrix of " + what);
+  mech::Fibre f;
+  for (auto [key, slot] : {std::pair{"E1", &f.E1}, {"E2", &f.E2}, {"G12", &f.G12}, {"nu12", &f.nu12}}) {
+    const Value* v = fibre->find(key);
+    if (!v) r.fail(fibre->line, "the fibre of " + what + " needs " + key);
+    *slot = key == std::string_view("nu12") ? r.number(*v, "fibre nu12") : r.positive(*v, std::string("fibre ") + key);
   }
-  // Typed keys beside a library name replace the library's values.
+  if (const Value* v = fibre->find("alpha1")) f.alpha1 = r.number(*v, "fibre alpha1");
+  if (const Value* v = fibre->find("alpha2")) f.alpha2 = r.number(*v, "fibre alpha2");
+  mech::Matrix m;
+  const Value* E = matrix->find("E");
+  const Value* nu = matrix->find("nu");
+  if (!E || !nu) r.fail(matrix->line, "the matrix of " + what + " needs E and nu");
+  m.E = r.positive(*E, "matrix E");
+  m.nu = r.number(*nu, "matrix nu");
+  // An isotropic solid's Poisson ratio lies in (-1, 0.5); outside, Gm is not a modulus.
+  if (!(m.nu > -1 && m.nu < 0.5)) r.fail(nu->line, "matrix nu must lie between -1 and 0.5, got " + shortest(m.nu));
+  if (const Value* v = matrix->find("alpha")) m.alpha = r.number(*v, "matrix alpha");
+  const double fraction = r.number(*vf, "Vf");
+  if (!(fraction > 0 && fraction < 1)) r.fail(vf->line, "Vf must lie strictly between 0 and 1, got " + shortest(fraction));
+  mech::Material ply = mech::ply_from_constituents(f, m, fraction);
+  ply.source = "fibre and matrix at Vf = " + shortest(fraction) +
+               ": rule of mixtures, Halpin-Tsai (xi = 2 for E2, 1 for G12), Schapery's expansion";
+  return ply;
+}
+
+// The typed keys of `table` onto `m` and `in`, each replacing what was there
+// (a library's value, or nothing).
+void read_typed_keys(const Reader& r, const Value& table, mech::Material& m, StrengthInput& in) {
   for (auto [key, slot] : {std::pair{"E1", &m.E1}, {"E2", &m.E2}, {"G12", &m.G12}})
     if (const Value* v = table.find(key)) *slot = r.positive(*v, key);
   for (auto [key, slot] : {std::pair{"nu12", &m.nu12}, {"alpha1", &m.alpha1}, {"alpha2", &m.alpha2},
                            {"beta1", &m.beta1}, {"beta2", &m.beta2}})
     if (const Value* v = table.find(key)) *slot = r.number(*v, key);
+  if (const Value* v = table.find("density")) m.density = r.positive(*v, "density");
   const StrengthInput typed = r.strengths(table);
-  std::optional<double>* slots[] = {&in.Xt,  &in.Xc,  &in.Yt,  &in.Yc,  &in.S,    &in.ST,
-                                    &in.e1t, &in.e1c, &in.e2t, &in.e2c, &in.g12u, &in.F12_star};
+  std::optional<double>* slots[] = {&in.Xt,  &in.Xc,  &in.Yt,  &in.Yc,   &in.S,        &in.ST,
+                                    &in.e1t, &in.e1c, &in.e2t, &in.e2c,  &in.g12u,     &in.F12_star,
+                                    &in.puck_p_plus, &in.puck_p_minus};
   const std::optional<double>* given[] = {&typed.Xt,  &typed.Xc,  &typed.Yt,  &typed.Yc,
                                           &typed.S,   &typed.ST,  &typed.e1t, &typed.e1c,
-                                          &typed.e2t, &typed.e2c, &typed.g12u, &typed.F12_star};
-  for (int k = 0; k < 12; ++k)
+                                          &typed.e2t, &typed.e2c, &typed.g12u, &typed.F12_star,
+                                          &typed.puck_p_plus, &typed.puck_p_minus};
+  for (std::size_t k = 0; k < std::size(slots); ++k)
     if (*given[k]) *slots[k] = *given[k];
+}
+
+mech::Material read_material(const Reader& r, const std::string& name, const Value& table,
+                             mech::UnitSystem units, MaterialLibrary& library, MaterialDefaults& defaults) {
+  r.expect(table, Kind::table, "materials." + name, "a table");
+  r.only(table, typed_keys_and({"library"}), "[materials." + name + "]");
+  mech::Material m;
+  StrengthInput in;
+  if (const Value* wanted_key = table.find("library")) {
+    const std::string& wanted = r.string(*wanted_key, "library");
+    if (gives_constituents(table))
+      r.fail(wanted_key->line, "material '" + name + "' names a library material and constituents: give one");
+    const std::optional<LibraryMaterial> entry = library.find(wanted, units);
+    if (!entry) r.fail(wanted_key->line, library.not_found(wanted));
+    m = entry->material;
+    in = entry->strengths;
+    defaults.ply_thickness = entry->ply_thickness;
+  } else if (gives_constituents(table)) {
+    m = read_constituents(r, name, table);
+  } else {
+    for (const char* key : {"E1", "E2", "G12", "nu12"})
+      if (!table.find(key))
+        r.fail(table.line, "material '" + name + "' needs " + key + " (or a library name)");
+  }
+  m.name = name;
+  // Typed keys beside a library name replace the library's values.
+  read_typed_keys(r, table, m, in);
   r.check_complete(in, table.line, name);
   m.strengths.reset();
   if (in.complete()) m.strengths = resolve(in, m);
@@ -381,11 +463,11 @@ mech::LoadCase read_load(const Reader& r, const Value& table, const Materials& m
   return load;
 }
 
-Case read_case(const Reader& r, const Value& root) {
+Case read_case(const Reader& r, const Value& root, MaterialLibrary& library) {
   r.only(root, {"units", "title", "materials", "laminate", "load"}, "the case");
   Case c;
   const Value* units = root.find("units");
-  if (!units) r.fail(0, "the case needs units = \"SI\" or \"US\"");
+  if (!units) r.fail(0, "the case needs units = \"SI\", \"N-mm\" or \"US\"");
   c.units = r.units(*units);
   if (const Value* title = root.find("title")) c.title = r.string(*title, "title");
 
@@ -394,7 +476,7 @@ Case read_case(const Reader& r, const Value& root) {
     r.expect(*table, Kind::table, "materials", "a table");
     for (const auto& [name, value] : table->members) {
       MaterialDefaults defaults;
-      materials.list.push_back(read_material(r, name, value, c.units, defaults));
+      materials.list.push_back(read_material(r, name, value, c.units, library, defaults));
       materials.defaults.push_back(defaults);
     }
   }
@@ -419,13 +501,22 @@ bool ends_with(const std::string& text, std::string_view end) {
 }  // namespace
 
 Case read_case_toml(std::string_view text, const std::string& file) {
+  return read_case_toml(text, file, MaterialLibrary::standard());
+}
+
+Case read_case_toml(std::string_view text, const std::string& file, MaterialLibrary& library) {
   const Reader r(file);
-  return read_case(r, parse_toml(text, file));
+  return read_case(r, parse_toml(text, file), library);
 }
 
 Case read_case_json(std::string_view text, const std::string& file, int first_line) {
+  return read_case_json(text, file, first_line, MaterialLibrary::standard());
+}
+
+Case read_case_json(std::string_view text, const std::string& file, int first_line,
+                    MaterialLibrary& library) {
   const Reader r(file);
-  return read_case(r, parse_json(text, file, first_line));
+  return read_case(r, parse_json(text, file, first_line), library);
 }
 
 Case read_case_file(const std::string& path) {
@@ -451,18 +542,62 @@ StrengthsFile read_strengths_file(const std::string& path) {
     if (error != std::errc() || end != key.data() + key.size() || number < 1)
       r.fail(table.line, "[materials." + key + "]: a strengths file names materials by their number (1, 2, ...)");
     r.expect(table, Kind::table, "materials." + key, "a table");
-    r.only(table, {"library", "Xt", "Xc", "Yt", "Yc", "S", "ST", "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star"},
+    r.only(table, {"library", "Xt", "Xc", "Yt", "Yc", "S", "ST", "e1t", "e1c", "e2t", "e2c", "g12u", "F12_star",
+                   "puck_p_plus", "puck_p_minus"},
            "[materials." + key + "]");
     StrengthsFile::Entry entry;
     entry.line = table.line;
     if (const Value* library = table.find("library")) {
       entry.library = r.string(*library, "library");
-      if (!find_in_library(entry.library, mech::UnitSystem::SI))
-        r.fail(library->line, "no library material '" + entry.library + "'; the library has " + library_names());
+      MaterialLibrary& standard = MaterialLibrary::standard();
+      if (!standard.find(entry.library, mech::UnitSystem::SI)) r.fail(library->line, standard.not_found(entry.library));
     }
     entry.input = r.strengths(table);
     if (entry.library.empty()) r.check_complete(entry.input, table.line, key);
     out.materials[number] = entry;
+  }
+  return out;
+}
+
+// A material file shares the case's checks of a typed material, so both
+// refuse the same mistakes in the same words.
+std::vector<LibraryMaterial> read_material_file(std::string_view text, const std::string& file) {
+  const Reader r(file);
+  const Value root = parse_toml(text, file);
+  r.only(root, {"materials"}, "a material file");
+  const Value* materials = root.find("materials");
+  if (!materials) r.fail(0, "a material file holds [materials.\"NAME\"] tables, and this one none");
+  r.expect(*materials, Kind::table, "materials", "a table of [materials.\"NAME\"] tables");
+  // In file order, so the first mistake reported is the first in the file.
+  std::vector<const Member*> tables;
+  for (const Member& member : materials->members) tables.push_back(&member);
+  std::stable_sort(tables.begin(), tables.end(),
+                   [](const Member* a, const Member* b) { return a->value.line < b->value.line; });
+  std::vector<LibraryMaterial> out;
+  for (const Member* member : tables) {
+    const std::string& name = member->key;
+    const Value& table = member->value;
+    r.expect(table, Kind::table, "materials." + name, "a table");
+    r.only(table, typed_keys_and({"units", "ply_thickness", "source"}), "[materials.\"" + name + "\"]");
+    LibraryMaterial entry;
+    entry.name = name;
+    entry.file = file;
+    entry.line = table.line;
+    const Value* units = table.find("units");
+    if (!units) r.fail(table.line, "material '" + name + "' needs units = \"SI\", \"N-mm\" or \"US\"");
+    entry.units = entry.file_units = r.units(*units);
+    if (gives_constituents(table)) {
+      entry.material = read_constituents(r, name, table);
+    } else {
+      for (const char* key : {"E1", "E2", "G12", "nu12"})
+        if (!table.find(key)) r.fail(table.line, "material '" + name + "' needs " + key);
+    }
+    entry.material.name = name;
+    read_typed_keys(r, table, entry.material, entry.strengths);
+    r.check_complete(entry.strengths, table.line, name);
+    if (const Value* t = table.find("ply_thickness")) entry.ply_thickness = r.positive(*t, "ply_thickness");
+    if (const Value* v = table.find("source")) entry.material.source = r.string(*v, "source");
+    out.push_back(std::move(entry));
   }
   return out;
 }

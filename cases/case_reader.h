@@ -13,11 +13,17 @@
 
 namespace torvisk::cases {
 
-/// A case from TOML text; `file` names it in messages.
+class MaterialLibrary;
+
+/// A case from TOML text; `file` names it in messages. Library materials come
+/// from `library`, by default the standard search path's.
 Case read_case_toml(std::string_view text, const std::string& file);
+Case read_case_toml(std::string_view text, const std::string& file, MaterialLibrary& library);
 
 /// A case from JSON text whose first line is line `first_line`.
 Case read_case_json(std::string_view text, const std::string& file, int first_line = 1);
+Case read_case_json(std::string_view text, const std::string& file, int first_line,
+                    MaterialLibrary& library);
 
 /// A case file by its extension: .json is JSON, anything else TOML.
 Case read_case_file(const std::string& path);
@@ -25,12 +31,14 @@ Case read_case_file(const std::string& path);
 /// The strength keys of a material as typed; unset where not given.
 struct StrengthInput {
   std::optional<double> Xt, Xc, Yt, Yc, S, ST, e1t, e1c, e2t, e2c, g12u, F12_star;
+  std::optional<double> puck_p_plus, puck_p_minus;
   bool any() const;
   bool complete() const { return Xt && Xc && Yt && Yc && S; }
 };
 
-/// Complete strengths: the ultimate strains default to strength over modulus,
-/// ST to Yc / 2, F12_star to -0.5. The five strengths must be given.
+/// Complete strengths: what is not typed takes its default (the ultimate
+/// strains and ST by mech::resolved_strengths, F12_star and Puck's
+/// inclinations those of mech::Strengths). The five strengths must be given.
 mech::Strengths resolve(const StrengthInput& input, const mech::Material& elastic);
 
 /// A strengths file: optional `units`, and `[materials.N]` tables (N a
@@ -47,6 +55,9 @@ struct StrengthsFile {
   std::map<int, Entry> materials;  // by session material number
 };
 StrengthsFile read_strengths_file(const std::string& path);
+
+/// Edit distance, for "did you mean".
+int edit_distance(std::string_view a, std::string_view b);
 
 /// The whole file, or CaseError "cannot read FILE".
 std::string read_text_file(const std::string& path);

@@ -163,11 +163,33 @@ struct Mistake {
 const Mistake kMistakes[] = {
     {"units = \"SI\"\n[laminate]\nlayup = \"[0]\"\nply_thicknes = 1e-4\n[[load]]\n",
      "c.toml:4: unknown key 'ply_thicknes' in [laminate] (did you mean 'ply_thickness'?)"},
-    {"units = \"metric\"\n", "c.toml:1: units must be \"SI\" or \"US\", got \"metric\""},
-    {"title = \"x\"\n", "c.toml: the case needs units = \"SI\" or \"US\""},
-    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300\"\n",
-     "c.toml:3: no library material 'T300'; the library has T300/5208, AS/3501, Scotchply 1002, "
-     "Kevlar 49/epoxy, B(4)/5505"},
+    {"units = \"metric\"\n", "c.toml:1: units must be \"SI\", \"N-mm\" or \"US\", got \"metric\""},
+    // Plies from fibre and matrix: all three given, nothing derived typed too.
+    {"units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, G12 = 35e9, nu12 = 0.2 }\nVf = 0.6\n",
+     "c.toml:2: material 'g' from constituents needs fibre = { E1, E2, G12, nu12, alpha1, alpha2 }, "
+     "matrix = { E, nu, alpha } and Vf"},
+    {"units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, G12 = 35e9, nu12 = 0.2 }\n"
+     "matrix = { E = 3.4e9, nu = 0.3 }\nVf = 0.6\nE2 = 20e9\n",
+     "c.toml:6: material 'g' is made from fibre and matrix, which give its E2: type one or the other"},
+    {"units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, G12 = 35e9, nu12 = 0.2 }\n"
+     "matrix = { E = 3.4e9, nu = 0.3 }\nVf = 1.0\n",
+     "c.toml:5: Vf must lie strictly between 0 and 1, got 1"},
+    {"units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, G12 = 35e9, nu12 = 0.2 }\n"
+     "matrix = { E = 3.4e9, nu = 0.5 }\nVf = 0.6\n",
+     "c.toml:4: matrix nu must lie between -1 and 0.5, got 0.5"},
+    {"units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, nu12 = 0.2 }\n"
+     "matrix = { E = 3.4e9, nu = 0.3 }\nVf = 0.6\n",
+     "c.toml:3: the fibre of material 'g' needs G12"},
+    {"units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, G12 = 35e9, nu12 = 0.2, E3 = 1 }\n"
+     "matrix = { E = 3.4e9, nu = 0.3 }\nVf = 0.6\n",
+     "c.toml:3: unknown key 'E3' in the fibre of material 'g' (did you mean 'E1'?)"},
+    {"units = \"SI\"\n[materials.g]\nlibrary = \"T300/5208\"\nVf = 0.6\n",
+     "c.toml:3: material 'g' names a library material and constituents: give one"},
+    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300/5208\"\ndensity = -1600\n",
+     "c.toml:4: density must be positive, got -1600"},
+    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300/5208\"\npuck_p_minus = -0.1\n",
+     "c.toml:4: puck_p_minus must lie between 0 and 1, got -0.1"},
+    {"title = \"x\"\n", "c.toml: the case needs units = \"SI\", \"N-mm\" or \"US\""},
     {"units = \"SI\"\n[materials.g]\nE1 = 1e9\nE2 = 1e9\nnu12 = 0.3\n",
      "c.toml:2: material 'g' needs G12 (or a library name)"},
     {"units = \"SI\"\n[materials.g]\nE1 = 1e9\nE2 = -1e9\nG12 = 1e9\nnu12 = 0.3\n",
@@ -233,6 +255,42 @@ const Mistake kMistakes[] = {
      "c.toml:7: unknown key 'Nx' in a load case (did you mean 'N'?)"},
     {"units = \"SI\"\nunits = \"US\"\n", nullptr},  // toml++'s own words: only the line is ours
 };
+
+// Typed keys beside a library name replace the library's; Puck's
+// inclinations and the density are keys of a case's material too.
+TEST(CaseReader, LibraryMaterialWithTypedKeys) {
+  const Case c = read_case_toml(
+      "units = \"N-mm\"\n[materials.cf]\nlibrary = \"T300/5208\"\nYt = 50.0\npuck_p_plus = 0.3\n"
+      "density = 1.6e-9\n[laminate]\nlayup = \"[0]\"\n[[load]]\n",
+      "c.toml");
+  const mech::Material& m = c.laminate.materials[0];
+  EXPECT_NEAR(m.E1, 181e3, 1e-9);  // MPa, from the SI file
+  EXPECT_EQ(*m.density, 1.6e-9);
+  ASSERT_TRUE(m.strengths);
+  EXPECT_EQ(m.strengths->Yt, 50.0);
+  EXPECT_NEAR(m.strengths->Xt, 1500, 1e-12);
+  EXPECT_NEAR(m.strengths->e2t, 50.0 / 10.3e3, 1e-15);  // strength / the modulus as used
+  EXPECT_EQ(m.strengths->puck_p_plus, 0.3);
+  EXPECT_EQ(m.strengths->puck_p_minus, 0.30);  // the library's carbon/epoxy value
+  EXPECT_NEAR(c.laminate.plies[0].thickness, 0.125, 1e-15);  // mm
+}
+
+// A material given by fibre, matrix and Vf carries the derived values, and
+// says so in its source. Kaw's glass/epoxy: E1 = 60.52 GPa, E2 = 20.20 GPa.
+TEST(CaseReader, MaterialFromConstituents) {
+  const Case c = read_case_toml(
+      "units = \"SI\"\n[materials.g]\nfibre = { E1 = 85e9, E2 = 85e9, G12 = 35.41666666666667e9, nu12 = 0.2, "
+      "alpha1 = 5e-6, alpha2 = 5e-6 }\nmatrix = { E = 3.4e9, nu = 0.3, alpha = 63e-6 }\nVf = 0.7\n"
+      "Xt = 1e9\nXc = 1e9\nYt = 1e7\nYc = 1e8\nS = 5e7\n[laminate]\nlayup = \"[0]\"\nply_thickness = 1e-3\n[[load]]\n",
+      "c.toml");
+  const mech::Material& m = c.laminate.materials[0];
+  EXPECT_NEAR(m.E1, 60.52e9, 1e3);
+  EXPECT_NEAR(m.E2, 20.20e9, 1e6);
+  EXPECT_NEAR(m.nu12, 0.23, 1e-15);
+  EXPECT_NEAR(m.strengths->e1t, 1e9 / 60.52e9, 1e-12);
+  EXPECT_EQ(m.source, "fibre and matrix at Vf = 0.7: rule of mixtures, Halpin-Tsai (xi = 2 for E2, 1 for G12), "
+                      "Schapery's expansion");
+}
 
 TEST(CaseReader, MistakesNameTheirLine) {
   for (const Mistake& row : kMistakes) {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "cases/units.h"
+
 namespace torvisk::cases {
 
 namespace {
@@ -60,7 +62,7 @@ bool uniform(const mech::Laminate& laminate, int* material, double* thickness) {
 
 void write_case_toml(std::ostream& out, const Case& c, const std::string& comment) {
   if (!comment.empty()) out << "# " << comment << "\n";
-  out << "units = " << (c.units == mech::UnitSystem::US ? "\"US\"" : "\"SI\"") << "\n";
+  out << "units = \"" << unit_system_name(c.units) << "\"\n";
   if (!c.title.empty()) out << "title = " << quoted(c.title) << "\n";
 
   for (const mech::Material& m : c.laminate.materials) {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "cases/library.h"
+#include "cases/material_files.h"
 #include "state/analysis_state.h"
 #include "record/record_io.h"
 #include "laminate/laminate.h"
@@ -165,12 +165,17 @@ Case import_session_files(const std::string& laminate_path,
                             std::to_string(ply_materials) + " ply material" + (ply_materials == 1 ? "" : "s"));
       StrengthInput input = entry.input;
       if (!entry.library.empty()) {
-        const LibraryEntry* lib = find_in_library(entry.library, c.units);
-        if (!input.Xt) input.Xt = lib->Xt;
-        if (!input.Xc) input.Xc = lib->Xc;
-        if (!input.Yt) input.Yt = lib->Yt;
-        if (!input.Yc) input.Yc = lib->Yc;
-        if (!input.S) input.S = lib->S;
+        // The library's strength keys, in the case's units, fill what is not typed.
+        const std::optional<LibraryMaterial> lib = MaterialLibrary::standard().find(entry.library, c.units);
+        if (!lib) throw CaseError(strengths->file, entry.line, MaterialLibrary::standard().not_found(entry.library));
+        const StrengthInput& from = lib->strengths;
+        for (auto [slot, value] : {std::pair{&input.Xt, &from.Xt}, {&input.Xc, &from.Xc}, {&input.Yt, &from.Yt},
+                                   {&input.Yc, &from.Yc}, {&input.S, &from.S}, {&input.ST, &from.ST},
+                                   {&input.e1t, &from.e1t}, {&input.e1c, &from.e1c}, {&input.e2t, &from.e2t},
+                                   {&input.e2c, &from.e2c}, {&input.g12u, &from.g12u},
+                                   {&input.F12_star, &from.F12_star}, {&input.puck_p_plus, &from.puck_p_plus},
+                                   {&input.puck_p_minus, &from.puck_p_minus}})
+          if (!*slot) *slot = *value;
       }
       mech::Material& material = c.laminate.materials[number - 1];
       material.strengths = resolve(input, material);

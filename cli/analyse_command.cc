@@ -10,6 +10,7 @@
 #include "cases/case_reader.h"
 #include "cases/session_files.h"
 #include "cli/commands.h"
+#include "cli/names.h"
 #include "mechanics/mechanics.h"
 #include "results/results.h"
 
@@ -39,19 +40,12 @@ results::Document document(const Analysed& a) {
   return doc;
 }
 
-mech::Criterion criterion_named(const std::string& name) {
-  for (int k = 0; k < mech::kCriteria; ++k)
-    if (name == mech::name(static_cast<mech::Criterion>(k))) return static_cast<mech::Criterion>(k);
-  return mech::Criterion::tsai_wu;  // the parser admits only the five names
-}
-
 results::WriteOptions write_options(const AnalyseOptions& o) {
   results::WriteOptions w;
-  w.faces = {o.faces.find("top") != std::string::npos, o.faces.find("middle") != std::string::npos,
-             o.faces.find("bottom") != std::string::npos};
+  w.faces = faces_in(o.faces);
   w.axes = o.axes == "12" ? results::Axes::a12 : o.axes == "xy" ? results::Axes::xy : results::Axes::both;
   w.summary = o.summary;
-  w.plot_criterion = criterion_named(o.criterion);
+  w.plot_criterion = o.criterion;
   return w;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "mechanics/mechanics.h"
+
 namespace torvisk::cli {
 
 /// Exit statuses.
@@ -25,10 +27,10 @@ struct AnalyseOptions {
   std::string format;                 // text | json | csv; empty: text, or JSON with --summary
   std::string output;                 // empty: standard output
   std::string plot;                   // an SVG file to draw into
-  std::string faces = "top,bottom";
+  std::string faces = "top,bottom";  // checked by faces_check()
   std::string axes = "both";          // 12 | xy | both
   bool last_ply = false;
-  std::string criterion = "tsai_wu";  // the plot's failure panel
+  mech::Criterion criterion = mech::Criterion::tsai_wu;  // the plot's failure panel
   bool summary = false;
 };
 int analyse(const AnalyseOptions& options);
@@ -40,7 +42,10 @@ struct ReportOptions {
 int report(const ReportOptions& options);
 
 struct MaterialsOptions {
-  std::string units = "SI";  // SI | US
+  std::string name;    // one material in full; empty: the list
+  bool all = false;    // the list includes materials shadowed by an earlier folder
+  std::string units;   // SI | N-mm | US; empty: each file's own
+  std::string format = "text";  // text | json | csv
 };
 int materials(const MaterialsOptions& options, std::ostream& out);
 

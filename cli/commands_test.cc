@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -13,13 +17,22 @@ namespace {
 
 const std::string kExamples = std::string(TORVISK_SOURCE_DIR) + "/examples/quasi-isotropic/";
 
-// Standard output as a full disk: every write fails, until the test ends.
+// Standard output as a full disk, for the stream and for the descriptor the
+// record layer writes to: every write fails, until the test ends.
 class FullStandardOutput {
  public:
-  FullStandardOutput() : saved_(std::cout.rdbuf(&full_)) {}
+  FullStandardOutput() : saved_(std::cout.rdbuf(&full_)) {
+    std::fflush(stdout);
+    saved_fd_ = ::dup(1);
+    const int full = ::open("/dev/full", O_WRONLY);
+    ::dup2(full, 1);
+    ::close(full);
+  }
   ~FullStandardOutput() {
     std::cout.rdbuf(saved_);
     std::cout.clear();
+    ::dup2(saved_fd_, 1);
+    ::close(saved_fd_);
   }
 
  private:
@@ -27,6 +40,7 @@ class FullStandardOutput {
     int_type overflow(int_type) override { return traits_type::eof(); }
   } full_;
   std::streambuf* saved_;
+  int saved_fd_;
 };
 
 TEST(Commands, LibraryThatCannotBeWrittenSaysSo) {
@@ -34,7 +48,7 @@ TEST(Commands, LibraryThatCannotBeWrittenSaysSo) {
   out.setstate(std::ios::badbit);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(materials({}, out), kFailed);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "torvisk: cannot write the library\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "torvisk: cannot write the material list\n");
 }
 
 TEST(Commands, ReportToAFullStandardOutputSaysSo) {

@@ -23,13 +23,6 @@ std::string resultant_list() {
   return list;
 }
 
-std::string criterion_list() {
-  std::string list;
-  for (int c = 0; c < mech::kCriteria; ++c)
-    list += (c ? ", " : "") + std::string(mech::name(static_cast<mech::Criterion>(c)));
-  return list;
-}
-
 // "Nx,Ny": two different resultants by their exact names; else what is wrong.
 std::string read_plane(const std::string& text, std::array<mech::Resultant, 2>& plane) {
   const std::string give = "give two of " + resultant_list() + ", as Nx,Ny";
@@ -46,18 +39,16 @@ std::string read_plane(const std::string& text, std::array<mech::Resultant, 2>& 
   return "";
 }
 
-// The criteria by name, each once, in the order of the table of criteria.
-std::string read_criteria(const std::vector<std::string>& names, std::vector<mech::Criterion>& out) {
+// The criteria by key, each once, in the order of the table of criteria.
+std::string read_criteria(const std::vector<std::string>& keys, std::vector<mech::Criterion>& out) {
   bool chosen[mech::kCriteria] = {};
-  for (const std::string& n : names) {
-    int found = -1;
-    for (int c = 0; c < mech::kCriteria; ++c)
-      if (n == mech::name(static_cast<mech::Criterion>(c))) found = c;
-    if (found < 0) return "--criterion " + n + ": unknown criterion; the criteria are " + criterion_list();
-    chosen[found] = true;
+  for (const std::string& key : keys) {
+    const std::optional<mech::Criterion> c = mech::criterion_named(key);
+    if (!c) return "--criterion " + key + ": unknown criterion";  // the option's check names them
+    chosen[static_cast<int>(*c)] = true;
   }
-  for (int c = 0; c < mech::kCriteria; ++c)
-    if (chosen[c]) out.push_back(static_cast<mech::Criterion>(c));
+  for (const mech::CriterionName& n : mech::kCriterionNames)
+    if (chosen[static_cast<int>(n.criterion)]) out.push_back(n.criterion);
   return "";
 }
 

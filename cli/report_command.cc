@@ -2,14 +2,8 @@
 // session's own analysis chain and pages, so it is byte for byte the file
 // option 3 of the session writes for the same laminate and loading files.
 // The only file of this room that reaches into the session.
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
-#include <unistd.h>
 
 #include "analysis/analysis.h"
 #include "cases/session_files.h"
@@ -32,13 +26,6 @@ Name12 header_name(const std::string& path) {
   return name;
 }
 
-// The report file's header and pages, as OUTPUT writes them for option 3.
-void write_report(AnalysisState& s, const std::string& path) {
-  open_path(path);
-  write_report_pages(s);
-  close();
-}
-
 }  // namespace
 
 int report(const ReportOptions& o) {
@@ -55,36 +42,17 @@ int report(const ReportOptions& o) {
   s.LODFILE = header_name(o.loading);
   analyse_load_case(s);
 
-  // Without -o the report goes through a temporary file to standard output:
-  // the record layer writes files, and standard output may be a pipe.
-  std::string path = o.output;
-  if (path.empty()) {
-    const char* directory = std::getenv("TMPDIR");
-    path = std::string(directory && *directory ? directory : "/tmp") + "/torvisk-reportXXXXXX";
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0) {
-      complain("torvisk: cannot make a temporary file in " + path);
-      return kFailed;
-    }
-    ::close(fd);
-  }
   try {
-    write_report(s, path);
+    if (o.output.empty())
+      open_standard_output();
+    else
+      open_path(o.output);
+    write_report_pages(s);
+    close();
   } catch (const RecordError&) {
     close_all();
-    complain("torvisk: cannot write " + path);
-    if (o.output.empty()) std::remove(path.c_str());
+    complain("torvisk: cannot write " + (o.output.empty() ? std::string("the report") : o.output));
     return kFailed;
-  }
-  if (o.output.empty()) {
-    std::ifstream in(path, std::ios::binary);
-    std::cout << in.rdbuf();
-    std::cout.flush();
-    std::remove(path.c_str());
-    if (!std::cout) {
-      complain("torvisk: cannot write the report");
-      return kFailed;
-    }
   }
   return kOk;
 }

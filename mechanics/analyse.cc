@@ -104,15 +104,20 @@ Response analyse(const Laminate& laminate, const LoadCase& load, const Options& 
   return r;
 }
 
-const char* name(Criterion c) {
-  switch (c) {
-    case Criterion::max_stress: return "max_stress";
-    case Criterion::max_strain: return "max_strain";
-    case Criterion::tsai_hill: return "tsai_hill";
-    case Criterion::tsai_wu: return "tsai_wu";
-    case Criterion::hashin: return "hashin";
-  }
-  return "?";
+// The tables' views are of string literals, so their data end in a NUL.
+const char* name(Criterion c) { return kCriterionNames[static_cast<int>(c)].key.data(); }
+const char* title(Criterion c) { return kCriterionNames[static_cast<int>(c)].title.data(); }
+
+std::optional<Criterion> criterion_named(std::string_view key) {
+  for (const CriterionName& n : kCriterionNames)
+    if (n.key == key) return n.criterion;
+  return std::nullopt;
+}
+
+std::optional<Face> face_named(std::string_view name) {
+  for (Face f : kFaces)
+    if (kFaceNames[static_cast<int>(f)] == name) return f;
+  return std::nullopt;
 }
 
 const char* name(Mode m) {
@@ -126,13 +131,6 @@ const char* name(Mode m) {
   return "?";
 }
 
-const char* name(Face f) {
-  switch (f) {
-    case Face::top: return "top";
-    case Face::middle: return "middle";
-    case Face::bottom: return "bottom";
-  }
-  return "?";
-}
+const char* name(Face f) { return kFaceNames[static_cast<int>(f)].data(); }
 
 }  // namespace torvisk::mech

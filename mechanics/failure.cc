@@ -1,4 +1,4 @@
-// The five failure criteria at a face, their load factors along
+// The failure criteria at a face, their load factors along
 // sigma(lambda) = sigma_res + lambda sigma_mech, and first- and last-ply failure.
 //
 // Every quadratic criterion is written as f(sigma) = sigma.H.sigma + g.sigma
@@ -454,7 +454,10 @@ FaceFailure evaluate(const FaceLoad& load, const Strengths& s) {
 }
 
 Strengths resolved_strengths(const Material& m) {
-  Strengths s = m.strengths.value_or(Strengths{});
+  return resolved_strengths(m, m.strengths.value_or(Strengths{}));
+}
+
+Strengths resolved_strengths(const Material& m, Strengths s) {
   if (s.e1t == 0) s.e1t = s.Xt / m.E1;
   if (s.e1c == 0) s.e1c = s.Xc / m.E1;
   if (s.e2t == 0) s.e2t = s.Yt / m.E2;
@@ -462,10 +465,6 @@ Strengths resolved_strengths(const Material& m) {
   if (s.g12u == 0) s.g12u = s.S / m.G12;
   if (s.ST == 0) s.ST = s.Yc / 2;
   return s;
-}
-
-FirstPlyFailure first_ply_failure(Criterion c, const std::vector<PlyResponse>& plies) {
-  return first_ply_failures(plies)[static_cast<int>(c)];
 }
 
 std::array<FirstPlyFailure, kCriteria> first_ply_failures(const std::vector<PlyResponse>& plies) {

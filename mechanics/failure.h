@@ -1,4 +1,4 @@
-// Failure of a ply face under five criteria, and of the laminate ply by ply.
+// Failure of a ply face under every criterion, and of the laminate ply by ply.
 //
 // A face's state is a residual part (the restrained thermal and moisture
 // expansion), held fixed, and a mechanical part that the load factor lambda
@@ -35,7 +35,7 @@ struct Quadratic {
   double h11 = 0, h12 = 0, h22 = 0, h66 = 0, g1 = 0, g2 = 0;
 };
 
-/// One material's strengths as the five criteria use them, their squares and
+/// One material's strengths as the criteria use them, their squares and
 /// reciprocals worked out once per material rather than at every face.
 struct CriterionForms {
   Strengths strengths;
@@ -50,13 +50,15 @@ CriterionForms criterion_forms(const Strengths& s);
 /// The same load from a face the analysis has filled on the same mid-plane state.
 FaceLoad face_load(const FaceState& face);
 
-/// The criterion's index at one state (stresses and stress-producing strains, 1-2 axes).
+/// The criterion's index at one state (stresses and stress-producing strains,
+/// 1-2 axes). For the tests: the analysis evaluates whole load paths.
 double failure_index(Criterion c, const Vec3& stress, const Vec3& strain, const Strengths& s);
 
-/// FI, SR, LF and mode of one criterion at a face.
+/// FI, SR, LF and mode of one criterion at a face. For the tests, as the next:
+/// the analysis works the forms out once per material.
 CriterionResult evaluate(Criterion c, const FaceLoad& load, const Strengths& s);
 
-/// All five criteria at a face, indexed by Criterion.
+/// Every criterion at a face, indexed by Criterion.
 FaceFailure evaluate(const FaceLoad& load, const Strengths& s);
 
 /// The same from forms worked out beforehand: what the face loops call.
@@ -68,21 +70,24 @@ FaceFailure evaluate(const FaceLoad& load, const CriterionForms& forms);
 CriterionResult load_factor(Criterion c, const FaceLoad& load, const CriterionForms& forms);
 
 /// The material's strengths with unset (zero) ultimate strains taken as
-/// strength / modulus and an unset ST as Yc / 2.
+/// strength / modulus and an unset ST as Yc / 2: the one place these
+/// defaults are made (the case readers call it too, so outputs show them).
 Strengths resolved_strengths(const Material& m);
 
-/// The smallest LF over the top and bottom faces of every ply that has failure
-/// results; faces within a relative 1e-9 of it are ties, the first in the order
-/// ply 1 top, ply 1 bottom, ply 2 top, ... reported.
-FirstPlyFailure first_ply_failure(Criterion c, const std::vector<PlyResponse>& plies);
+/// The same for strengths `s` of a ply with the moduli of `m`.
+Strengths resolved_strengths(const Material& m, Strengths s);
 
-/// First-ply failure of every criterion, indexed by Criterion, in one sweep of the faces.
+/// First-ply failure of every criterion, indexed by Criterion, in one sweep of
+/// the faces: the smallest LF over the top and bottom faces of every ply that
+/// has failure results; faces within a relative 1e-9 of it are ties, the first
+/// in the order ply 1 top, ply 1 bottom, ply 2 top, ... reported.
 std::array<FirstPlyFailure, kCriteria> first_ply_failures(const std::vector<PlyResponse>& plies);
 
 /// Total ply discount: the plies with the smallest LF fail and lose their whole
 /// [Q], the laminate and its residual stresses are rebuilt on what remains, until
 /// every ply has failed, none fails at any factor, or the rest is singular.
 /// Throws std::invalid_argument when a structural ply's material has no strengths.
+/// For the tests and the benchmark: the analysis runs every criterion at once.
 LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load);
 
 /// Each material's forms from its resolved strengths, for the materials that

@@ -47,6 +47,17 @@ Mat3 strain_rotation(double theta_degrees) {
   return stress_rotation(-theta_degrees).transpose();
 }
 
+bool is_symmetric(const Laminate& laminate) {
+  const auto& plies = laminate.plies;
+  for (std::size_t k = 0, n = plies.size(); k < n / 2; ++k) {
+    const Ply& a = plies[k];
+    const Ply& b = plies[n - 1 - k];
+    if (a.core != b.core || a.thickness != b.thickness) return false;
+    if (!a.core && (a.angle != b.angle || a.material != b.material)) return false;
+  }
+  return true;
+}
+
 std::vector<double> ply_faces(const Laminate& laminate) {
   // Each face from the thickness above it and the thickness below it, each
   // summed from its own outer face inward, so a mirrored stack puts its middle
@@ -219,13 +230,6 @@ Midplane without_roundoff(const Midplane& m, double thickness) {
     if (std::fabs(m.curvature(i) * half) < 1e-9 * largest) cleaned.curvature(i) = 0;
   }
   return cleaned;
-}
-
-FaceState face_state(const PlySection& p, double z, const Midplane& mechanical,
-                     const Midplane& environmental) {
-  FaceState f;
-  fill_face_state(f, p, z, mechanical, environmental);
-  return f;
 }
 
 void fill_face_state(FaceState& f, const PlySection& p, double z, const Midplane& mechanical,

@@ -18,6 +18,11 @@ Mat3 stress_rotation(double theta_degrees);
 /// Engineering strains from x-y into 1-2: R T R^-1, which is T^-T.
 Mat3 strain_rotation(double theta_degrees);
 
+/// True when the plies read the same from the bottom as from the top: the
+/// same thickness, and the same angle and material or both core, ply k and
+/// ply n+1-k (a symmetric laminate has [B] = 0).
+bool is_symmetric(const Laminate& laminate);
+
 /// The face coordinates z[0] = h/2 (top of ply 1) ... z[n] = -h/2 (bottom of ply n).
 std::vector<double> ply_faces(const Laminate& laminate);
 
@@ -81,7 +86,5 @@ Midplane without_roundoff(const Midplane& m, double thickness);
 /// The face of a ply at z: the five-way split in both axes, written into `face`.
 void fill_face_state(FaceState& face, const PlySection& ply, double z,
                      const Midplane& mechanical, const Midplane& environmental);
-FaceState face_state(const PlySection& ply, double z, const Midplane& mechanical,
-                     const Midplane& environmental);
 
 }  // namespace torvisk::mech

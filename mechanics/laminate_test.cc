@@ -42,6 +42,38 @@ double relative_difference(const Mat3& a, const Mat3& b) {
   return (a - b).cwiseAbs().maxCoeff() / a.cwiseAbs().maxCoeff();
 }
 
+// Symmetry about the mid-plane: ply k and ply n+1-k alike in thickness and in
+// angle and material, or both core; a middle ply of an odd stack is its own twin.
+TEST(Symmetry, PliesMirroredAboutTheMidPlane) {
+  struct Row {
+    const char* what;
+    std::vector<Ply> plies;
+    bool symmetric;
+  };
+  const Ply p0{0, 1, 0, false}, p90{90, 1, 0, false}, p45{45, 1, 0, false};
+  const Ply thick0{0, 2, 0, false}, other0{0, 1, 1, false}, core{0, 3, -1, true};
+  const Ply core_thin{0, 1, -1, true};
+  const std::vector<Row> rows = {
+      {"no plies", {}, true},
+      {"one ply", {p45}, true},
+      {"[0/90]s", {p0, p90, p90, p0}, true},
+      {"[0/90/0]", {p0, p90, p0}, true},
+      {"[0/90]", {p0, p90}, false},
+      {"[45/-45] by angle", {p45, Ply{-45, 1, 0, false}}, false},
+      {"thickness differs", {p0, thick0}, false},
+      {"material differs", {p0, other0}, false},
+      {"core in the middle", {p0, core, p0}, true},
+      {"core against a ply", {core_thin, p0}, false},
+      {"two cores", {core, core}, true},
+  };
+  for (const Row& row : rows) {
+    Laminate l;
+    l.materials = {simple_material(), simple_material()};
+    l.plies = row.plies;
+    EXPECT_EQ(is_symmetric(l), row.symmetric) << row.what;
+  }
+}
+
 TEST(ReducedStiffness, IsTheHandWorkedMatrix) {
   const Mat3 Q = reduced_stiffness(simple_material());
   Mat3 expected;

@@ -1,4 +1,6 @@
-// Laminate mechanics in double precision: value types in, a Response out.
+// mechanics/ is the command line's double-precision body (the session keeps
+// its own single-precision chain in analysis/): laminate mechanics in double
+// precision, value types in, a Response out.
 // Conventions are the session's: plies numbered from the top, z measured from
 // the mid-plane and positive toward ply 1, dT = service - cure temperature,
 // swelling strain = beta * moisture percent / 100, a core ply carries nothing.
@@ -11,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -21,17 +24,19 @@ using Vec3 = Eigen::Vector3d;
 using Mat3 = Eigen::Matrix3d;
 
 /// The case's consistent unit system; the mechanics itself converts nothing.
-/// SI: Pa, m, degC, N/m, N*m/m; US: psi, in, degF, lbf/in, lbf*in/in.
-enum class UnitSystem { SI, US };
+/// SI: Pa, m, degC, N/m, N*m/m, kg/m^3; N-mm: MPa, mm, degC, N/mm, N*mm/mm,
+/// t/mm^3; US: psi, in, degF, lbf/in, lbf*in/in, lb/in^3.
+enum class UnitSystem { SI, N_mm, US };
 
-/// Strengths of a ply material, positive magnitudes. Ultimate strains and ST
-/// are resolved by whoever builds the Material (strength / modulus and Yc / 2
-/// unless given), so every field here is set.
+/// Strengths of a ply material, positive magnitudes. An ultimate strain or ST
+/// left at 0 means the default, strength / modulus and Yc / 2, which
+/// resolved_strengths (failure.h) alone fills in.
 struct Strengths {
   double Xt = 0, Xc = 0, Yt = 0, Yc = 0, S = 0;  // along, across the fibres; in-plane shear
   double ST = 0;                                  // transverse shear strength (Hashin)
   double e1t = 0, e1c = 0, e2t = 0, e2c = 0, g12u = 0;  // ultimate strains
   double F12_star = -0.5;                         // Tsai-Wu normalised interaction, in (-1, 1)
+  double puck_p_plus = 0.30, puck_p_minus = 0.25; // Puck's inclinations p12(+), p12(-), in [0, 1]
 };
 
 struct Material {
@@ -40,6 +45,8 @@ struct Material {
   double alpha1 = 0, alpha2 = 0;  // thermal expansion, per degree
   double beta1 = 0, beta2 = 0;    // swelling, strain per unit moisture weight fraction
   std::optional<Strengths> strengths;
+  std::optional<double> density;  // mass per volume, when known
+  std::string source;             // where the values come from (free text; may be empty)
 };
 
 struct Ply {
@@ -78,6 +85,43 @@ constexpr std::array<Face, 3> kFaces = {Face::top, Face::middle, Face::bottom};
 
 enum class Criterion { max_stress, max_strain, tsai_hill, tsai_wu, hashin };
 constexpr int kCriteria = 5;
+
+/// The one table of criterion names, in the order of Criterion: the key that
+/// JSON, CSV, the case file and the options use, and the name people read.
+/// Option checks, help text, suggestions and every writer are built from it.
+struct CriterionName {
+  Criterion criterion;
+  std::string_view key, title;
+};
+inline constexpr std::array<CriterionName, kCriteria> kCriterionNames = {{
+    {Criterion::max_stress, "max_stress", "max stress"},
+    {Criterion::max_strain, "max_strain", "max strain"},
+    {Criterion::tsai_hill, "tsai_hill", "Tsai-Hill"},
+    {Criterion::tsai_wu, "tsai_wu", "Tsai-Wu"},
+    {Criterion::hashin, "hashin", "Hashin"},
+}};
+
+static_assert([] {
+  for (int k = 0; k < kCriteria; ++k)
+    if (static_cast<int>(kCriterionNames[k].criterion) != k) return false;
+  return true;
+}(), "kCriterionNames runs in the order of Criterion");
+
+/// Every criterion in the table's order, for loops over them.
+inline constexpr std::array<Criterion, kCriteria> kAllCriteria = [] {
+  std::array<Criterion, kCriteria> all{};
+  for (int k = 0; k < kCriteria; ++k) all[k] = kCriterionNames[k].criterion;
+  return all;
+}();
+
+/// The faces' names, in the order of Face.
+inline constexpr std::array<std::string_view, 3> kFaceNames = {"top", "middle", "bottom"};
+
+/// The criterion of a key ("tsai_wu"), or none: a caller names the unknown word.
+std::optional<Criterion> criterion_named(std::string_view key);
+
+/// The face of a name ("bottom"), or none.
+std::optional<Face> face_named(std::string_view name);
 enum class Mode { fibre_tension, fibre_compression, matrix_tension, matrix_compression, shear };
 
 /// One criterion at one face: its index, strength ratio and load factor.
@@ -157,8 +201,9 @@ struct Options {
 /// The whole response of a laminate to one load case. Throws SingularLaminate.
 Response analyse(const Laminate& laminate, const LoadCase& load, const Options& options = {});
 
-const char* name(Criterion c);  // "max_stress", "max_strain", "tsai_hill", "tsai_wu", "hashin"
+const char* name(Criterion c);  // its key in kCriterionNames: "max_stress", ..., "puck"
+const char* title(Criterion c); // its title in kCriterionNames: "max stress", ..., "Puck"
 const char* name(Mode m);       // "fibre tension", ... , "shear"
-const char* name(Face f);       // "top", "middle", "bottom"
+const char* name(Face f);       // its name in kFaceNames: "top", "middle", "bottom"
 
 }  // namespace torvisk::mech

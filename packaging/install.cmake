@@ -4,7 +4,8 @@
 #   include(packaging/install.cmake)
 # Everything lands under the usual Debian paths below the prefix:
 #   bin/torvisk                          the program
-#   share/torvisk/MATLDATA.MKS, .ENG     the material library
+#   share/torvisk/MATLDATA.MKS, .ENG     the session's material library
+#   share/torvisk/materials/*.toml       the command line's material files
 #   share/man/man1/torvisk.1.gz          the manual pages, compressed as
 #   share/man/man5/torvisk-files.5.gz    Debian policy wants them
 #   share/doc/torvisk/copyright          the licence, under Debian's name for it
@@ -24,6 +25,7 @@ set(TORVISK_DOC_DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/torvisk)
 install(TARGETS torvisk_program RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${TORVISK_TOP}/data/MATLDATA.MKS ${TORVISK_TOP}/data/MATLDATA.ENG
         DESTINATION ${CMAKE_INSTALL_DATADIR}/torvisk)
+install(FILES ${TORVISK_MATERIAL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/torvisk/materials)
 
 # The manual pages are written in mdoc, which man reads as it is; only the
 # compression happens at build time, as Debian wants manual pages and
@@ -101,11 +103,5 @@ else()
 endif()
 include(CPack)
 
-# The package test: build the .deb, unpack it into a scratch root and run an
-# example there, only where the Debian tools are at hand.
-find_program(TORVISK_DPKG_DEB dpkg-deb)
-if(TORVISK_DPKG_DEB AND (BUILD_TESTING OR NOT DEFINED BUILD_TESTING))
-  add_test(NAME package.deb
-    COMMAND ${TORVISK_TOP}/tests/package/run.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
-  set_tests_properties(package.deb PROPERTIES TIMEOUT 300 RUN_SERIAL ON)
-endif()
+# The package test is registered with the other end-to-end suites, in
+# tests/CMakeLists.txt.

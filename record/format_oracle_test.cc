@@ -1,6 +1,7 @@
 // Differential test of the field conversions (format_i, format_f, format_e,
 // read_real_field) against an independent formatter: the machine's Fortran runtime,
-// driven by the small program tests/oracle/oracle.f90 that this test builds.
+// driven by the small program tests/oracle/oracle.f90 that the build makes
+// (tests/CMakeLists.txt) where a Fortran compiler is at hand.
 // That runtime, with round-compatible rounding (halves away from zero) and
 // unsigned zeros (-fno-sign-zero), follows the same field rules as ours; a
 // few classes where it departs from our rules are filtered out by name below,
@@ -42,23 +43,6 @@ constexpr long kRequired = 100000;  // values compared per descriptor, at least
 // ---------------------------------------------------------------------------
 // The Fortran side
 
-std::optional<fs::path> find_on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return std::nullopt;
-  std::stringstream dirs(path);
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    if (dir.empty()) continue;
-    const fs::path candidate = fs::path(dir) / program;
-    std::error_code ec;
-    const fs::file_status st = fs::status(candidate, ec);
-    if (!ec && fs::is_regular_file(st) &&
-        (st.permissions() & fs::perms::owner_exec) != fs::perms::none)
-      return candidate;
-  }
-  return std::nullopt;
-}
-
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 void write_lines(const fs::path& file, const std::vector<std::string>& lines) {
@@ -73,25 +57,13 @@ std::vector<std::string> read_lines(const fs::path& file) {
   return lines;
 }
 
-/// The oracle program, compiled into a folder of its own per test (tests may
-/// run in parallel processes).
+/// The oracle program, run in a folder of its own per test (tests may run in
+/// parallel processes).
 class FortranOracle {
  public:
-  /// Builds the oracle; an empty result with *error set when that fails.
-  static std::optional<FortranOracle> build(const fs::path& gfortran, const std::string& name,
-                                            std::string* error) {
-    FortranOracle oracle;
-    oracle.dir_ = fs::path(TORVISK_BINARY_DIR) / "format_oracle" / name;
-    fs::create_directories(oracle.dir_);
-    const fs::path source = fs::path(TORVISK_SOURCE_DIR) / "tests" / "oracle" / "oracle.f90";
-    const std::string command = quoted(gfortran) + " -O1 -fno-sign-zero -o " +
-                                quoted(oracle.dir_ / "oracle") + " " + quoted(source) + " > " +
-                                quoted(oracle.dir_ / "build.log") + " 2>&1";
-    if (std::system(command.c_str()) != 0) {
-      *error = "building the Fortran oracle failed: " + command;
-      return std::nullopt;
-    }
-    return oracle;
+  FortranOracle(fs::path program, const std::string& name)
+      : program_(std::move(program)), dir_(fs::path(TORVISK_BINARY_DIR) / "format_oracle" / name) {
+    fs::create_directories(dir_);
   }
 
   /// Runs `oracle <args> in out` on the given input lines; its output lines.
@@ -100,7 +72,8 @@ class FortranOracle {
     const fs::path in = dir_ / "in.txt", out = dir_ / "out.txt";
     write_lines(in, input);
     fs::remove(out);
-    const std::string command = "cd " + quoted(dir_) + " && ./oracle " + args + " in.txt out.txt";
+    const std::string command =
+        "cd " + quoted(dir_) + " && " + quoted(program_) + " " + args + " in.txt out.txt";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<std::string> lines = read_lines(out);
     EXPECT_EQ(lines.size(), input.size()) << "the oracle answered a different number of lines";
@@ -109,18 +82,21 @@ class FortranOracle {
   }
 
  private:
+  fs::path program_;
   fs::path dir_;
 };
 
-/// Skips the test without gfortran, fails it when gfortran cannot build the oracle.
-#define ORACLE_OR_SKIP(oracle)                                                               \
-  const std::optional<fs::path> gfortran_path = find_on_path("gfortran");                    \
-  if (!gfortran_path) GTEST_SKIP() << "gfortran not found: the formatter oracle is skipped"; \
-  std::string build_error;                                                                   \
-  const std::optional<FortranOracle> oracle = FortranOracle::build(                          \
-      *gfortran_path, ::testing::UnitTest::GetInstance()->current_test_info()->name(),       \
-      &build_error);                                                                         \
-  ASSERT_TRUE(oracle.has_value()) << build_error
+/// Skips the test where the build found no Fortran compiler to make the oracle.
+#ifdef TORVISK_FORMAT_ORACLE
+#define ORACLE_OR_SKIP(oracle)                     \
+  const std::optional<FortranOracle> oracle(       \
+      std::in_place, fs::path(TORVISK_FORMAT_ORACLE), \
+      ::testing::UnitTest::GetInstance()->current_test_info()->name())
+#else
+#define ORACLE_OR_SKIP(oracle)                                                         \
+  GTEST_SKIP() << "built without a Fortran compiler: the formatter oracle is skipped"; \
+  const std::optional<FortranOracle> oracle
+#endif
 
 std::uint64_t sweep_seed() {
   const char* text = std::getenv("TORVISK_ORACLE_SEED");

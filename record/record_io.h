@@ -4,7 +4,10 @@
 // "(/,A53,3E12.4)" and its items; records are fixed-column text lines. The
 // pure conversions of single fields stand apart in record/fields.h.
 //
-// This component uses no other TORVISK code.
+// There is one record layer per process (one console, one file unit, one set
+// of signal handlers). This component uses no other TORVISK code; it is made
+// of record/console.cc, file_unit.cc, statements.cc, signals.cc and
+// test_seams.cc, with record/fields.h, and this is its one face.
 #pragma once
 
 #include <array>
@@ -202,6 +205,11 @@ bool file_exists(std::string_view path);
 /// Connects the file unit to a file named by a path of any length (a library
 /// file in the installed data directory); otherwise exactly as open().
 void open_path(std::string_view path);
+/// Connects the file unit to standard output, for a report that is not a
+/// file: written as a file would be and, at close, sent in one write after the
+/// console output held back (a refused write is reported as for a file named
+/// STDOUT). It cannot be read.
+void open_standard_output();
 /// A value just read from the file unit that the data model cannot hold (a
 /// count beyond its capacity): ends the run with the fatal error report
 /// "Number out of range" naming the file, the record just read and, as the

@@ -861,6 +861,24 @@ TEST_F(PipedConsole, HeldWhileTheAnswersAreAlreadyThere) {
   EXPECT_EQ(shown(), "\r\nthree");
 }
 
+// The file unit on standard output (a report that is not a file): its records
+// go out whole at close, with their CR LF, after the console output held
+// before them; nothing goes out before close, and it cannot be read.
+TEST_F(PipedConsole, FileUnitOnStandardOutputFollowsTheHeldConsole) {
+  write(console, "(A3)", {" ab"});
+  open_standard_output();
+  write(file, "(A3)", {" cd"});
+  write(file, "(A2)", {"ef"});
+  EXPECT_EQ(shown(), "");
+  close();
+  EXPECT_EQ(shown(), "\r\nab cd\r\nef\r\n");
+  open_standard_output();
+  float value = 0;
+  const RecordError error = error_of([&] { read(file, "(F5.0)", {&value}); });
+  EXPECT_EQ(error.kind, RecordError::open_failed);
+  EXPECT_EQ(error.file, "STDOUT");
+}
+
 // A read that has to wait for the next answer first shows the question: the
 // session runs in a child whose standard input is a pipe typed into only
 // once the question has been seen.

@@ -51,7 +51,7 @@ void write_envelope_text(std::ostream& out, const EnvelopeDocument& doc) {
 
   // One column of lambda per criterion, 12 wide: seven fit in 100 columns.
   out << "  φ [deg]";
-  for (mech::Criterion c : e.criteria) out << pad(criterion_title(c), 12);
+  for (mech::Criterion c : e.criteria) out << pad(mech::title(c), 12);
   out << '\n';
   for (int k = 0; k < e.rays; ++k) {
     char phi[32];
@@ -76,7 +76,7 @@ void write_envelope_text(std::ostream& out, const EnvelopeDocument& doc) {
     const mech::EnvelopePoint* least = nullptr;
     for (const mech::EnvelopePoint& p : e.curves[c])
       if (!least && p.lambda && *p.lambda <= smallest + 1e-9 * smallest) least = &p;
-    out << "  " << pad(criterion_title(e.criteria[c]), 11, false);
+    out << "  " << pad(mech::title(e.criteria[c]), 11, false);
     if (!least) {
       out << "       none: no ray fails a ply\n";
       continue;

@@ -198,7 +198,7 @@ class EnvelopePlot {
       body_ << "<line x1=\"" << px(kLegendX) << "\" y1=\"" << px(at) << "\" x2=\""
             << px(kLegendX + 28) << "\" y2=\"" << px(at) << "\" " << stroke(style, 1.6) << "/>\n"
             << "<text class=\"legend-label\" x=\"" << px(kLegendX + 34) << "\" y=\"" << px(at + 4)
-            << "\">" << escaped(fitted(criterion_title(e_.criteria[c]), width - 34)) << "</text>\n";
+            << "\">" << escaped(fitted(mech::title(e_.criteria[c]), width - 34)) << "</text>\n";
     }
     at += 10;
     body_ << "<circle cx=\"" << px(kLegendX + 14) << "\" cy=\"" << px(at)

@@ -8,9 +8,15 @@
 namespace torvisk::results {
 
 const UnitNames& unit_names(mech::UnitSystem units) {
-  static const UnitNames si{"Pa", "m", "degC", "N/m", "N*m/m", "1/m"};
-  static const UnitNames us{"psi", "in", "degF", "lbf/in", "lbf*in/in", "1/in"};
-  return units == mech::UnitSystem::SI ? si : us;
+  static const UnitNames si{"SI", "Pa", "m", "degC", "N/m", "N*m/m", "1/m"};
+  static const UnitNames n_mm{"N-mm", "MPa", "mm", "degC", "N/mm", "N*mm/mm", "1/mm"};
+  static const UnitNames us{"US", "psi", "in", "degF", "lbf/in", "lbf*in/in", "1/in"};
+  switch (units) {
+    case mech::UnitSystem::N_mm: return n_mm;
+    case mech::UnitSystem::US: return us;
+    case mech::UnitSystem::SI: break;
+  }
+  return si;
 }
 
 std::string shortest(double value) {
@@ -36,17 +42,6 @@ std::string scientific(double value) {
   return buffer;
 }
 
-const char* criterion_title(mech::Criterion criterion) {
-  switch (criterion) {
-    case mech::Criterion::max_stress: return "max stress";
-    case mech::Criterion::max_strain: return "max strain";
-    case mech::Criterion::tsai_hill: return "Tsai-Hill";
-    case mech::Criterion::tsai_wu: return "Tsai-Wu";
-    case mech::Criterion::hashin: return "Hashin";
-  }
-  return "?";
-}
-
 const char* mode_code(mech::Mode mode) {
   switch (mode) {
     case mech::Mode::fibre_tension: return "FT";
@@ -56,17 +51,6 @@ const char* mode_code(mech::Mode mode) {
     case mech::Mode::shear: return "S";
   }
   return "?";
-}
-
-bool is_symmetric(const mech::Laminate& laminate) {
-  const auto& plies = laminate.plies;
-  for (size_t k = 0, m = plies.size(); k < m / 2; ++k) {
-    const mech::Ply& a = plies[k];
-    const mech::Ply& b = plies[m - 1 - k];
-    if (a.core != b.core || a.thickness != b.thickness) return false;
-    if (!a.core && (a.angle != b.angle || a.material != b.material)) return false;
-  }
-  return true;
 }
 
 int display_width(std::string_view text) {

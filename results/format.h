@@ -10,6 +10,7 @@ namespace torvisk::results {
 
 /// The names of the case's units as every output writes them.
 struct UnitNames {
+  const char* system;     // "SI", "N-mm", "US"
   const char* stress;
   const char* length;
   const char* temperature;
@@ -18,7 +19,7 @@ struct UnitNames {
   const char* curvature;  // per unit length
 };
 
-/// The unit names of a unit system (SI: Pa, m, degC, N/m, N*m/m, 1/m).
+/// The unit names of a unit system (SI: Pa, m, degC, N/m, N*m/m, 1/m; N-mm: MPa, mm, ...).
 const UnitNames& unit_names(mech::UnitSystem units);
 
 /// The shortest text that reads back as the same double ("none" is the caller's business).
@@ -30,14 +31,8 @@ std::string four_digits(double value);
 /// A value in e-form with four significant digits (printf's %.3e), for columns of results.
 std::string scientific(double value);
 
-/// The criterion as people write it: "max stress", "Tsai-Wu", ...
-const char* criterion_title(mech::Criterion criterion);
-
 /// Two letters for a failure mode in narrow tables: FT, FC, MT, MC, S.
 const char* mode_code(mech::Mode mode);
-
-/// True when the plies read the same from the bottom as from the top.
-bool is_symmetric(const mech::Laminate& laminate);
 
 /// Columns the text takes on a terminal: UTF-8 code points, not bytes.
 int display_width(std::string_view text);
@@ -45,9 +40,6 @@ int display_width(std::string_view text);
 /// The text padded with blanks on the left (right = false: on the right) to a display width.
 std::string pad(std::string_view text, int width, bool right = true);
 
-constexpr mech::Criterion kAllCriteria[] = {mech::Criterion::max_stress,
-                                            mech::Criterion::max_strain,
-                                            mech::Criterion::tsai_hill, mech::Criterion::tsai_wu,
-                                            mech::Criterion::hashin};
+using mech::kAllCriteria;
 
 }  // namespace torvisk::results

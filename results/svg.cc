@@ -89,11 +89,14 @@ constexpr Quantity kXY[] = {{"sx", "σx", true, 0}, {"sy", "σy", true, 1}, {"tx
 class Plot {
  public:
   Plot(const Document& doc, const WriteOptions& options) : doc_(doc), options_(options) {
+    // Stresses in MPa or ksi and lengths in mm or in, the sizes a reader of a
+    // ply plot thinks in; N-mm cases are there already.
+    const bool us = doc.units == mech::UnitSystem::US;
     const bool si = doc.units == mech::UnitSystem::SI;
-    stress_factor_ = si ? 1e-6 : 1e-3;
-    stress_unit_ = si ? "MPa" : "ksi";
+    stress_factor_ = us ? 1e-3 : si ? 1e-6 : 1;
+    stress_unit_ = us ? "ksi" : "MPa";
     length_factor_ = si ? 1e3 : 1;
-    length_unit_ = si ? "mm" : "in";
+    length_unit_ = us ? "in" : "mm";
     for (const mech::Response* r : doc.responses) failure_ |= r->has_failure;
     columns_ = failure_ ? 4 : 3;
     panel_width_ = (kPageWidth - kMarginLeft - kMarginRight - kGutter - (columns_ - 1) * kGap) /
@@ -325,7 +328,7 @@ class Plot {
           high = std::max(high, (*f.failure)[criterion].FI);
         }
     body_ << "<g class=\"panel\" id=\"" << id << "-fi\">\n";
-    frame(r, x0, zs, std::string("FI, ") + criterion_title(options_.plot_criterion));
+    frame(r, x0, zs, std::string("FI, ") + mech::title(options_.plot_criterion));
     // A little past the largest index, so the line at 1 never hides in the frame.
     const Scale xs = x_axis(x0, low, high * 1.05, zs);
     body_ << "<line class=\"fi-one\" x1=\"" << px(xs(1)) << "\" y1=\"" << px(zs.p0) << "\" x2=\""

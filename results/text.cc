@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "mechanics/laminate.h"
 #include "results/format.h"
 #include "results/results.h"
 
@@ -115,7 +116,7 @@ void write_laminate(std::ostream& out, const Document& doc) {
   const size_t n = laminate.plies.size();
   out << "Laminate: " << n << (n == 1 ? " ply" : " plies") << ", thickness "
       << four_digits(thickness) << ' ' << u.length << ", "
-      << (is_symmetric(laminate) ? "symmetric" : "unsymmetric") << '\n';
+      << (mech::is_symmetric(laminate) ? "symmetric" : "unsymmetric") << '\n';
   // A long layup breaks after a slash, where it reads on.
   if (!doc.layup.empty()) write_wrapped(out, "  layup ", words(doc.layup, '/'), "        ");
   const std::string length = std::string(" [") + u.length + "]";
@@ -233,7 +234,7 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
                    const WriteOptions& options) {
   out << "  failure: strength ratio (SR) and mode of each criterion at each face\n";
   out << "  ply  face  ";
-  for (mech::Criterion c : kAllCriteria) out << pad(criterion_title(c), 13);
+  for (mech::Criterion c : kAllCriteria) out << pad(mech::title(c), 13);
   out << '\n';
   for (size_t k = 0; k < r.plies.size(); ++k) {
     if (doc.laminate->plies.at(k).core) continue;
@@ -255,11 +256,11 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
   for (mech::Criterion c : kAllCriteria) {
     const mech::FirstPlyFailure& f = r.first_ply[static_cast<int>(c)];
     if (!f.LF) {
-      out << "  first-ply failure: none (" << criterion_title(c)
+      out << "  first-ply failure: none (" << mech::title(c)
           << ": no positive load factor fails a ply)\n";
       continue;
     }
-    std::string verdict = "λ = " + four_digits(*f.LF) + " (" + criterion_title(c) + ", " +
+    std::string verdict = "λ = " + four_digits(*f.LF) + " (" + mech::title(c) + ", " +
                           at_text(f.at) + ", " + mech::name(f.mode);
     if (*f.LF == 0) verdict += ", by the residual stresses alone";
     for (size_t t = 0; t < f.ties.size(); ++t)
@@ -271,7 +272,7 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
     const mech::LastPlyFailure& f = (*r.last_ply)[static_cast<int>(c)];
     out << "  last-ply failure: "
         << (f.LPF ? "λ = " + four_digits(*f.LPF) : std::string("none")) << " ("
-        << criterion_title(c) << ", total ply discount)\n";
+        << mech::title(c) << ", total ply discount)\n";
     for (const mech::LastPlyStep& s : f.steps) {
       std::vector<std::string> pieces;
       for (size_t p = 0; p < s.plies.size(); ++p) {
@@ -311,7 +312,7 @@ void write_no_failure(std::ostream& out, const mech::Laminate& laminate) {
 void write_text(std::ostream& out, const Document& doc, const WriteOptions& options) {
   const UnitNames& u = unit_names(doc.units);
   if (!doc.title.empty()) write_wrapped(out, "", words(doc.title), "");
-  out << "units: " << (doc.units == mech::UnitSystem::SI ? "SI" : "US") << " (stress "
+  out << "units: " << u.system << " (stress "
       << u.stress << ", length " << u.length << ", temperature " << u.temperature << ", load "
       << u.load << ", moment " << u.moment << ")\n\n";
   write_materials(out, *doc.laminate);

@@ -27,33 +27,11 @@ mkdir "$work"
 (cd "$work" && exec "$program" <"$case_dir/stdin" >"$scratch/stdout" 2>"$scratch/stderr")
 status=$?
 
-failed=0
-show() {  # show() expected actual label: a readable difference with bytes made visible
-  echo "--- $3 differs (expected vs actual, control bytes shown as \\r \\n \\f \\ooo)"
-  diff <(od -An -c -v -w16 "$1") <(od -An -c -v -w16 "$2") | head -40
-  failed=1
-}
-expected_status=0
-[ -f "$case_dir/status" ] && expected_status=$(cat "$case_dir/status")
-if [ "$status" != "$expected_status" ]; then
-  echo "--- exit status $status, expected $expected_status"
-  failed=1
-fi
-cmp -s "$case_dir/stdout" "$scratch/stdout" || show "$case_dir/stdout" "$scratch/stdout" stdout
-expected_stderr=/dev/null
-[ -f "$case_dir/stderr" ] && expected_stderr=$case_dir/stderr
-cmp -s "$expected_stderr" "$scratch/stderr" || show "$expected_stderr" "$scratch/stderr" stderr
-
-if [ -d "$case_dir/expect" ]; then
-  while IFS= read -r -d '' f; do
-    rel=${f#"$case_dir/expect/"}
-    if [ ! -f "$work/$rel" ]; then
-      echo "--- expected file $rel was not written"; failed=1
-    else
-      cmp -s "$f" "$work/$rel" || show "$f" "$work/$rel" "file $rel"
-    fi
-  done < <(find "$case_dir/expect" -type f -print0)
-fi
+. "$(dirname "$0")/compare.sh"
+same_status "$status" "$case_dir"
+same_bytes "$case_dir/stdout" "$scratch/stdout" stdout
+same_bytes "$case_dir/stderr" "$scratch/stderr" stderr
+same_files "$case_dir" "$work"
 # Nothing else may appear, and setup files not listed in expect/ stay as they were.
 while IFS= read -r -d '' f; do
   rel=${f#"$work/"}

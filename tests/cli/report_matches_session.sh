@@ -9,7 +9,7 @@ set -u
 program=$1 source_dir=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failed=0
+. "$(dirname "$0")/../compare.sh"
 
 # compare LAMINATE LOADING [AS_LAMINATE]: the session reads the files under
 # the 12-column names it can hold; the command line gets them by a longer path.
@@ -31,11 +31,7 @@ compare() {
   (cd "$work" && "$program" report --laminate "deep/er/$as" --loading "deep/er/$lod" >stdout.out) || {
     echo "--- $as: torvisk report to standard output failed"; failed=1; return; }
   for mine in mine.out stdout.out; do
-    if ! cmp -s "$work/session.out" "$work/$mine"; then
-      echo "--- $as: $mine differs from the session's report"
-      diff <(od -An -c -v -w16 "$work/session.out") <(od -An -c -v -w16 "$work/$mine") | head -20
-      failed=1
-    fi
+    same_bytes "$work/session.out" "$work/$mine" "$as: $mine against the session's report"
   done
 }
 

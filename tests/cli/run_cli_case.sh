@@ -6,6 +6,9 @@
 # CASE_DIR holds:
 #   args       the arguments, one a line (the program's name not included)
 #   stdin      fed to standard input (absent: empty)
+#   env        NAME=VALUE lines set for the run; @WORK@ stands for the working
+#              directory (the run otherwise has no TORVISK_MATERIALS nor
+#              XDG_DATA_HOME, and HOME is an empty scratch folder)
 #   setup/     files copied into the empty working directory before the run
 #   stdout     the exact expected standard output, or
 #   stdout.jq  a jq program run on the standard output (slurped: an array of
@@ -14,6 +17,9 @@
 #   stderr     the exact expected standard error (absent: must be empty)
 #   status     the expected exit status (absent: 0)
 #   expect/    files that must exist afterwards with exactly these bytes
+# In standard output and error the scratch folder (holding the working
+# directory "work" and HOME "home") reads SCRATCH and the program's build
+# folder BUILD, so paths the program prints compare alike.
 set -u
 program=$1 case_dir=$(cd "$2" && pwd)
 
@@ -27,21 +33,23 @@ while IFS= read -r line || [ -n "$line" ]; do args+=("$line"); done <"$case_dir/
 input=/dev/null
 [ -f "$case_dir/stdin" ] && input=$case_dir/stdin
 
-(cd "$work" && exec "$program" "${args[@]}" <"$input" >"$scratch/stdout" 2>"$scratch/stderr")
-status=$?
-
-failed=0
-show() {  # show EXPECTED ACTUAL LABEL
-  echo "--- $3 differs (expected, then actual)"
-  diff "$1" "$2" | head -40
-  failed=1
-}
-expected_status=0
-[ -f "$case_dir/status" ] && expected_status=$(cat "$case_dir/status")
-if [ "$status" != "$expected_status" ]; then
-  echo "--- exit status $status, expected $expected_status"
-  failed=1
+mkdir "$scratch/home"
+environment=(-u TORVISK_MATERIALS -u XDG_DATA_HOME HOME="$scratch/home")
+if [ -f "$case_dir/env" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    [ -n "$line" ] && environment+=("${line//@WORK@/$work}")
+  done <"$case_dir/env"
 fi
+
+(cd "$work" && exec env "${environment[@]}" "$program" "${args[@]}" <"$input" >"$scratch/stdout.raw" 2>"$scratch/stderr.raw")
+status=$?
+build=$(cd "$(dirname "$program")" && pwd)
+for stream in stdout stderr; do
+  sed -e "s|$scratch|SCRATCH|g" -e "s|$build|BUILD|g" "$scratch/$stream.raw" >"$scratch/$stream"
+done
+
+. "$(dirname "$0")/../compare.sh"
+same_status "$status" "$case_dir"
 if [ -f "$case_dir/stdout.jq" ] || [ -f "$case_dir/stdout.raw.jq" ]; then
   if [ -f "$case_dir/stdout.jq" ]; then
     verdict=$(jq -s -f "$case_dir/stdout.jq" "$scratch/stdout" 2>&1)
@@ -53,23 +61,10 @@ if [ -f "$case_dir/stdout.jq" ] || [ -f "$case_dir/stdout.raw.jq" ]; then
     failed=1
   fi
 else
-  expected_stdout=/dev/null
-  [ -f "$case_dir/stdout" ] && expected_stdout=$case_dir/stdout
-  cmp -s "$expected_stdout" "$scratch/stdout" || show "$expected_stdout" "$scratch/stdout" stdout
+  same_bytes "$case_dir/stdout" "$scratch/stdout" stdout show_lines
 fi
-expected_stderr=/dev/null
-[ -f "$case_dir/stderr" ] && expected_stderr=$case_dir/stderr
-cmp -s "$expected_stderr" "$scratch/stderr" || show "$expected_stderr" "$scratch/stderr" stderr
-if [ -d "$case_dir/expect" ]; then
-  while IFS= read -r -d '' f; do
-    rel=${f#"$case_dir/expect/"}
-    if [ ! -f "$work/$rel" ]; then
-      echo "--- expected file $rel was not written"; failed=1
-    else
-      cmp -s "$f" "$work/$rel" || show "$f" "$work/$rel" "file $rel"
-    fi
-  done < <(find "$case_dir/expect" -type f -print0)
-fi
+same_bytes "$case_dir/stderr" "$scratch/stderr" stderr show_lines
+same_files "$case_dir" "$work" show_lines
 if [ $failed -ne 0 ]; then
   echo "=== command: torvisk ${args[*]}"
   echo "=== actual stdout:"; head -60 "$scratch/stdout"
