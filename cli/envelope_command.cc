@@ -1,5 +1,6 @@
 // envelope: a case's failure envelopes in a plane of two resultants about one
 // of its load cases, as a table, JSON or CSV, and as a plot.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -95,7 +96,7 @@ int envelope(const EnvelopeOptions& o) {
   options.last_ply = !o.last_ply.empty();
   const bool results_to_stdout = o.output.empty() || o.output == "-";
   if (o.plot == "-" && results_to_stdout)
-    return usage("--plot - and the results would share standard output: give -o FILE as well");
+    return usage("--plot - and the results would share standard output: give -o FILE for the results");
 
   cases::Case c;
   try {
@@ -124,20 +125,29 @@ int envelope(const EnvelopeOptions& o) {
     return kBadInput;
   }
 
-  // Both outputs are opened before anything is written, so one that cannot
-  // be written leaves no half of the results behind.
+  // Both outputs are opened before anything is written, the plot first, so
+  // that one that cannot be written leaves no half of the results behind: an
+  // unwritable plot leaves the output file as it was, and an unwritable
+  // output removes the plot file just made.
   std::ofstream file, svg;
+  const bool plot_to_file = !o.plot.empty() && o.plot != "-";
+  std::error_code ignored;
+  const bool plot_existed = plot_to_file && std::filesystem::exists(o.plot, ignored);
+  if (plot_to_file) {
+    svg.open(o.plot, std::ios::binary);
+    if (!svg) {
+      complain("torvisk: cannot write " + o.plot);
+      return kFailed;
+    }
+  }
   if (!results_to_stdout) {
     file.open(o.output, std::ios::binary);
     if (!file) {
       complain("torvisk: cannot write " + o.output);
-      return kFailed;
-    }
-  }
-  if (!o.plot.empty() && o.plot != "-") {
-    svg.open(o.plot, std::ios::binary);
-    if (!svg) {
-      complain("torvisk: cannot write " + o.plot);
+      if (plot_to_file && !plot_existed) {
+        svg.close();
+        std::filesystem::remove(o.plot, ignored);
+      }
       return kFailed;
     }
   }
