@@ -201,8 +201,12 @@ class EnvelopePlot {
             << "\">" << escaped(fitted(mech::title(e_.criteria[c]), width - 34)) << "</text>\n";
     }
     at += 10;
-    body_ << "<circle cx=\"" << px(kLegendX + 14) << "\" cy=\"" << px(at)
-          << "\" r=\"4.5\" fill=\"white\" stroke=\"black\" stroke-width=\"1.4\"/>\n";
+    const double cx = kLegendX + 14;
+    body_ << "<circle cx=\"" << px(cx) << "\" cy=\"" << px(at)
+          << "\" r=\"4.5\" fill=\"white\" stroke=\"black\" stroke-width=\"1.4\"/>\n"
+          << "<path d=\"M " << px(cx - 7) << ' ' << px(at) << " L " << px(cx + 7) << ' ' << px(at)
+          << " M " << px(cx) << ' ' << px(at - 7) << " L " << px(cx) << ' ' << px(at + 7)
+          << "\" stroke=\"black\" stroke-width=\"1\"/>\n";
     const std::string lines[] = {"load case", "\"" + doc_.load->name + "\"",
                                  std::string(mech::name(e_.plane[0])) + " = " +
                                      four_digits(x * unit_[0].factor) + " " + unit_[0].name,

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "results/svg_reading.h"
+
 namespace torvisk::results {
 namespace {
 
@@ -123,12 +125,7 @@ std::string svg_of(const EnvelopeDocument& doc) {
   return out.str();
 }
 
-double tick_value(const std::string& label) {
-  const std::string minus = "\u2212";
-  if (label.compare(0, minus.size(), minus) == 0) return -std::stod(label.substr(minus.size()));
-  EXPECT_EQ(label.find('-'), std::string::npos) << "a hyphen for a minus in " << label;
-  return std::stod(label);
-}
+using testing::tick_value;
 
 // value -> pixel from the first and last tick label of an axis.
 struct ReadAxis {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "results/results.h"
+#include "results/svg_reading.h"
 #include "results/test_document.h"
 
 namespace torvisk::results {
@@ -48,13 +49,7 @@ std::vector<std::string> elements(const std::string& svg, const std::string& tag
 
 std::string text_content(const std::string& element) { return element.substr(element.find('>') + 1); }
 
-// A tick label's value: a negative one is written with the minus sign U+2212, never a hyphen.
-double tick_value(const std::string& label) {
-  const std::string minus = "\u2212";
-  if (label.compare(0, minus.size(), minus) == 0) return -std::stod(label.substr(minus.size()));
-  EXPECT_EQ(label.find('-'), std::string::npos) << "a hyphen for a minus in " << label;
-  return std::stod(label);
-}
+using testing::tick_value;
 
 // The axis a reader sees: two tick labels and where they stand give value -> pixel.
 struct ReadAxis {
