@@ -1,11 +1,15 @@
 #include "cases/case_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 
@@ -37,15 +41,37 @@ mech::Strengths resolve(const StrengthInput& input, const mech::Material& elasti
 }
 
 std::string read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
   // Say why, as the system does: a misspelt name and a locked file read differently.
-  if (!in) throw CaseError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
-  // A folder opens but fails its first read, which the stream reports by throwing.
-  try {
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  } catch (const std::ios_base::failure&) {
-    throw CaseError(path, 0, std::string("cannot read the file: ") + std::strerror(errno));
+  auto refuse = [&](const std::string& why) { return CaseError(path, 0, "cannot read the file: " + why); };
+  // Opened without waiting, so a pipe nobody writes to cannot hold the run.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw refuse(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info;
+  if (::fstat(fd, &info) != 0) throw refuse(std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) throw refuse(std::strerror(EISDIR));
+  if (!S_ISREG(info.st_mode)) throw refuse("not a regular file (a device, a pipe or a socket)");
+  const std::string too_large = "larger than " + std::to_string(kMostCaseBytes) +
+                                " bytes, the most a case or strengths file may hold";
+  if (std::uintmax_t(info.st_size) > kMostCaseBytes) throw refuse(too_large);
+  std::string text(std::size_t(info.st_size), '\0');
+  std::size_t got = 0;
+  for (;;) {
+    if (got == text.size()) {  // a file still growing: read on, within the bound
+      if (text.size() > kMostCaseBytes) throw refuse(too_large);
+      text.resize(std::min(text.size() + 65536, kMostCaseBytes + 1));
+    }
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw refuse(std::strerror(errno));
+    if (n == 0) break;
+    got += std::size_t(n);
   }
+  text.resize(got);
+  return text;
 }
 
 int edit_distance(std::string_view a, std::string_view b) {
@@ -182,6 +208,18 @@ class Reader {
   std::string file_;
 };
 
+// The ply stiffness [Q] is positive definite only while nu12 * nu21 =
+// nu12^2 * E2 / E1 stays below 1: beyond it a ply would give energy back
+// under load, and results would be nonsense rather than an error.
+void check_admissible(const Reader& r, const mech::Material& m, const Value& table) {
+  const double product = m.nu12 * m.nu12 * (m.E2 / m.E1);
+  if (product < 1) return;
+  const Value* nu12 = table.find("nu12");
+  r.fail(nu12 ? nu12->line : table.line,
+         "material '" + m.name + "': nu12 = " + shortest(m.nu12) + " is inadmissible: nu12^2 * E2/E1 = " +
+             shortest(product) + " must be below 1, or the ply stiffness is not positive definite");
+}
+
 struct MaterialDefaults {
   std::optional<double> ply_thickness;  // a library material's own
 };
@@ -291,6 +329,7 @@ mech::Material read_material(const Reader& r, const std::string& name, const Val
   // Typed keys beside a library name replace the library's values.
   read_typed_keys(r, table, m, in);
   r.check_complete(in, table.line, name);
+  check_admissible(r, m, table);
   m.strengths.reset();
   if (in.complete()) m.strengths = resolve(in, m);
   return m;
@@ -404,6 +443,9 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
   if (plies->kind != Kind::array || plies->items.empty())
     r.fail(plies->line, "ply must be an array of tables ([[laminate.ply]])");
   if (core) r.fail(core->line, "with [[laminate.ply]] tables the core is a ply: { core = true, thickness = ... }");
+  if (plies->items.size() > kMostPlyTables)
+    r.fail(plies->items[kMostPlyTables].line,
+           "a laminate may have at most " + std::to_string(kMostPlyTables) + " [[laminate.ply]] tables");
   int cores = 0;
   for (const Value& item : plies->items) {
     r.expect(item, Kind::table, "a ply", "a table");
@@ -484,11 +526,29 @@ Case read_case(const Reader& r, const Value& root, MaterialLibrary& library) {
   if (!laminate) r.fail(0, "the case needs a [laminate]");
   read_laminate(r, *laminate, materials, c);
   c.laminate.materials = materials.list;
+  double thickness = 0;
+  for (const mech::Ply& ply : c.laminate.plies) thickness += ply.thickness;
+  if (!std::isfinite(thickness)) {
+    const Value* t = laminate->find("ply_thickness");
+    r.fail(t ? t->line : laminate->line, "the laminate's thickness, the sum of its plies', is beyond double precision");
+  }
 
   const Value* loads = root.find("load");
   if (!loads) r.fail(0, "the case needs a load case: a [[load]] table");
   if (loads->kind != Kind::array) r.fail(loads->line, "load must be an array of tables ([[load]])");
   if (loads->items.empty()) r.fail(loads->line, "the case needs a load case: load = [] holds none");
+  // Every result is held until the case is written: bounded by load cases,
+  // and by load cases times plies.
+  if (loads->items.size() > kMostLoadCases)
+    r.fail(loads->items[kMostLoadCases].line,
+           "a case may have at most " + std::to_string(kMostLoadCases) + " load cases: give the rest a case of its own");
+  const std::size_t plies = std::max<std::size_t>(c.laminate.plies.size(), 1);
+  if (plies * loads->items.size() > kMostPlyResults) {
+    const std::size_t most = kMostPlyResults / plies;
+    r.fail(loads->items[most].line, "a case may have at most " + std::to_string(kMostPlyResults) +
+                                        " plies times load cases (" + std::to_string(most) + " load cases of " +
+                                        std::to_string(plies) + " plies): give the rest a case of its own");
+  }
   for (const Value& item : loads->items)
     c.loads.push_back(read_load(r, item, materials, static_cast<int>(c.loads.size()) + 1));
   return c;

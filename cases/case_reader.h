@@ -4,6 +4,7 @@
 // and the line of the offending key; unknown keys are mistakes too.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +13,20 @@
 #include "cases/case.h"
 
 namespace torvisk::cases {
+
+// Bounds on what a case may ask, far beyond any real laminate, so that a
+// broken or hostile file costs bounded memory and time (written in
+// torvisk-files(5)).
+/// The bytes of a case or strengths file, and of one line of `analyse -`.
+inline constexpr std::size_t kMostCaseBytes = std::size_t(16) << 20;
+/// [[laminate.ply]] tables, as a layup stands for at most 10000 plies.
+inline constexpr std::size_t kMostPlyTables = 10000;
+/// Load cases of one case, and plies times load cases (every result is held
+/// until the case is written).
+inline constexpr std::size_t kMostLoadCases = 1000;
+inline constexpr std::size_t kMostPlyResults = 100000;
+/// Arrays and tables nested in a JSON case, as TOML stops at 256.
+inline constexpr int kMostNesting = 256;
 
 class MaterialLibrary;
 
@@ -59,7 +74,9 @@ StrengthsFile read_strengths_file(const std::string& path);
 /// Edit distance, for "did you mean".
 int edit_distance(std::string_view a, std::string_view b);
 
-/// The whole file, or CaseError "cannot read FILE".
+/// The whole file, or CaseError "cannot read the file: REASON": only a
+/// regular file is read (a folder, a device or a pipe is refused at once,
+/// never waited for), and at most kMostCaseBytes of it.
 std::string read_text_file(const std::string& path);
 
 }  // namespace torvisk::cases

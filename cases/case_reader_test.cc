@@ -2,6 +2,8 @@
 // message for each kind of mistake, naming file and line.
 #include "cases/case_reader.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -362,6 +364,117 @@ TEST(CaseReader, FolderGivenAsACaseSaysSo) {
       EXPECT_EQ(error.message(), "cannot read the file: Is a directory");
     }
   }
+}
+
+// A ply stiffness that is not positive definite (nu12^2 * E2/E1 of 1 or
+// more) is refused at nu12; just inside the bound is a material.
+TEST(CaseReader, InadmissiblePoissonRatioIsRefusedAtItsLine) {
+  auto material = [](const char* E1, const char* nu12) {
+    return std::string("units = \"SI\"\n[materials.m]\nE1 = ") + E1 + "\nE2 = 1e9\nG12 = 1e9\nnu12 = " + nu12 +
+           "\n[laminate]\nlayup = \"[0]\"\nply_thickness = 1e-3\n[[load]]\n";
+  };
+  const struct {
+    const char* E1;
+    const char* nu12;
+    const char* product;  // nu12^2 * E2/E1, by hand
+  } refused[] = {{"1e9", "5", "25"}, {"3e9", "-2", "1.3333333333333333"}, {"1e9", "1", "1"}, {"1e9", "-1", "1"}};
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.nu12);
+    try {
+      read_case_toml(material(row.E1, row.nu12), "c.toml");
+      ADD_FAILURE() << "accepted";
+    } catch (const CaseError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("c.toml:6: material 'm': nu12 = ") + row.nu12 +
+                                               " is inadmissible: nu12^2 * E2/E1 = " + row.product +
+                                               " must be below 1, or the ply stiffness is not positive definite");
+    }
+  }
+  EXPECT_EQ(read_case_toml(material("1e9", "0.999"), "c.toml").laminate.materials[0].nu12, 0.999);
+  EXPECT_EQ(read_case_toml(material("3e9", "-1.7"), "c.toml").laminate.materials[0].nu12, -1.7);
+}
+
+// A laminate whose thickness is beyond double precision names its line.
+TEST(CaseReader, ThicknessBeyondDoublePrecisionIsRefused) {
+  const std::string head = "units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nply_thickness = 1e308\n";
+  try {
+    read_case_toml(head + "layup = \"[0/90]\"\n[[load]]\n", "c.toml");
+    FAIL();
+  } catch (const CaseError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "c.toml:5: the laminate's thickness, the sum of its plies', is beyond double precision");
+  }
+  EXPECT_EQ(read_case_toml(head + "layup = \"[0]\"\n[[load]]\n", "c.toml").laminate.plies[0].thickness, 1e308);
+}
+
+// Bounded work: at most 10000 [[laminate.ply]] tables (as a layup), 1000
+// load cases, and 100000 plies times load cases; each refused at the first
+// table beyond its bound.
+TEST(CaseReader, PlyTablesAndLoadCasesAreBounded) {
+  auto with = [](int plies, int loads) {
+    std::string text = "units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\n";
+    for (int k = 0; k < plies; ++k) text += "[[laminate.ply]]\nangle = 0\n";  // lines 5 + 2k, 6 + 2k
+    for (int k = 0; k < loads; ++k) text += "[[load]]\n";                   // line 5 + 2 plies + k
+    return text;
+  };
+  EXPECT_EQ(read_case_toml(with(10000, 1), "c.toml").laminate.plies.size(), 10000u);
+  EXPECT_EQ(read_case_toml(with(1, 1000), "c.toml").loads.size(), 1000u);
+  EXPECT_EQ(read_case_toml(with(100, 1000), "c.toml").loads.size(), 1000u);
+  EXPECT_EQ(read_case_toml(with(101, 990), "c.toml").loads.size(), 990u);
+  const struct {
+    int plies, loads;
+    const char* message;
+  } refused[] = {
+      {10001, 1, "c.toml:20005: a laminate may have at most 10000 [[laminate.ply]] tables"},
+      {1, 1001, "c.toml:1007: a case may have at most 1000 load cases: give the rest a case of its own"},
+      {101, 991,
+       "c.toml:1197: a case may have at most 100000 plies times load cases (990 load cases of 101 plies): "
+       "give the rest a case of its own"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.message);
+    try {
+      read_case_toml(with(row.plies, row.loads), "c.toml");
+      ADD_FAILURE() << "accepted";
+    } catch (const CaseError& error) {
+      EXPECT_EQ(std::string(error.what()), row.message);
+    }
+  }
+}
+
+// Only a regular file is a case file, read without waiting (a pipe with no
+// writer) and at most 16 MiB of it; everything else is refused at once,
+// named by its reason.
+TEST(CaseReader, OnlyRegularFilesOfBoundedSizeAreRead) {
+  const std::string folder = ::testing::TempDir() + "/bounded_files";
+  std::filesystem::create_directories(folder);
+  const std::string fifo = folder + "/fifo.toml";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string largest = folder + "/largest.toml", larger = folder + "/larger.toml";
+  for (auto [path, size] : {std::pair{largest, kMostCaseBytes}, {larger, kMostCaseBytes + 1}}) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fclose(f);
+    std::filesystem::resize_file(path, size);  // zero bytes, sparse
+  }
+  EXPECT_EQ(read_text_file(largest).size(), kMostCaseBytes);
+  const std::pair<std::string, std::string> refused[] = {
+      {fifo, "cannot read the file: not a regular file (a device, a pipe or a socket)"},
+      {"/dev/zero", "cannot read the file: not a regular file (a device, a pipe or a socket)"},
+      {larger, "cannot read the file: larger than 16777216 bytes, the most a case or strengths file may hold"},
+  };
+  for (const auto& [path, message] : refused) {
+    SCOPED_TRACE(path);
+    for (auto read : {+[](const std::string& p) { read_case_file(p); },
+                      +[](const std::string& p) { read_strengths_file(p); }}) {
+      try {
+        read(path);
+        ADD_FAILURE() << "read";
+      } catch (const CaseError& error) {
+        EXPECT_EQ(error.message(), message);
+      }
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(StrengthsFile, NumberedMaterialsWithStrengthsOrALibraryName) {

@@ -20,6 +20,10 @@ constexpr char32_t kEnd = 0;
 constexpr std::size_t kMostPlies = 10000;
 constexpr const char* kTooManyPlies = "a layup may stand for at most 10000 plies";
 
+// Groups within groups: real layups nest two or three deep; the parser
+// recurses once per level.
+constexpr int kMostGroupDepth = 32;
+
 // The shorthand as code points, so that a position is a column on the screen.
 // A byte that is not valid UTF-8 stands for itself (and is then refused).
 std::u32string decode(std::string_view text) {
@@ -90,8 +94,10 @@ class Parser {
     Plies plies;
     bool group = false;
     if (peek() == '(') {
+      if (++depth_ > kMostGroupDepth) fail("groups may nest at most 32 deep");
       ++at_;
       plies = seq();
+      --depth_;
       expect(')', "expected '/' or ')'");
       group = true;
     } else if (peek() == 'C') {
@@ -217,6 +223,7 @@ class Parser {
   std::string_view text_;
   std::u32string chars_;
   std::size_t at_ = 0;
+  int depth_ = 0;  // groups open
 };
 
 }  // namespace

@@ -103,6 +103,24 @@ TEST(Layup, TenThousandPliesAreTheMost) {
   EXPECT_EQ(plies.size(), 10000u);
 }
 
+// Groups within groups: 32 deep is the most, and a layup 50000 deep is
+// refused at the group that goes over, not a stack overflow.
+TEST(Layup, GroupsNestAtMost32Deep) {
+  auto nested = [](int depth) {
+    return "[" + std::string(std::size_t(depth), '(') + "0" + std::string(std::size_t(depth), ')') + "]";
+  };
+  EXPECT_EQ(parse_layup(nested(32)).size(), 1u);
+  for (int depth : {33, 50000}) {
+    try {
+      parse_layup(nested(depth));
+      ADD_FAILURE() << depth << " accepted";
+    } catch (const LayupError& error) {
+      EXPECT_EQ(error.column(), 34);
+      EXPECT_EQ(error.reason(), "groups may nest at most 32 deep");
+    }
+  }
+}
+
 TEST(Layup, MessageQuotesTheLayup) {
   try {
     parse_layup("[0/±45/9O]s");

@@ -146,6 +146,13 @@ std::optional<LibraryMaterial> MaterialLibrary::find(std::string_view name, mech
   return std::nullopt;
 }
 
+std::optional<LibraryMaterial> MaterialLibrary::first(std::string_view name) {
+  for (std::size_t k = 0; k < folders_.size(); ++k)
+    for (const LibraryMaterial& m : folder(k))
+      if (m.name == name) return m;
+  return std::nullopt;
+}
+
 std::vector<MaterialLibrary::Listed> MaterialLibrary::list() {
   std::vector<Listed> out;
   for (std::size_t k = 0; k < folders_.size(); ++k) {

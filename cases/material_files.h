@@ -71,6 +71,9 @@ class MaterialLibrary {
   /// None when no folder names it.
   std::optional<LibraryMaterial> find(std::string_view name, mech::UnitSystem units);
 
+  /// The first entry of that name, in its file's units; none when no folder names it.
+  std::optional<LibraryMaterial> first(std::string_view name);
+
   /// Every material of every folder (all read), in search order, and whether
   /// an earlier folder shadows it.
   struct Listed {

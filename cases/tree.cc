@@ -1,11 +1,13 @@
 #include "cases/tree.h"
 
+#include <cstdio>
 #include <iterator>
 
 #include <nlohmann/json.hpp>
 #include <toml++/toml.h>
 
 #include "cases/case.h"
+#include "cases/case_reader.h"
 
 namespace torvisk::cases {
 
@@ -71,9 +73,115 @@ Value from_toml(const toml::node& node, int fallback_line) {
   return v;
 }
 
+// The next code point of `text` from `*at`, which moves past it; a byte that
+// is not valid UTF-8 stands for itself.
+char32_t next_code_point(std::string_view text, std::size_t* at) {
+  const unsigned char b = static_cast<unsigned char>(text[*at]);
+  const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+  if (extra == 0 || *at + std::size_t(extra) >= text.size()) {
+    ++*at;
+    return b;
+  }
+  char32_t c = b & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    const unsigned char follow = static_cast<unsigned char>(text[*at + k]);
+    if ((follow & 0xC0) != 0x80) {
+      ++*at;
+      return b;
+    }
+    c = (c << 6) | (follow & 0x3F);
+  }
+  *at += std::size_t(extra) + 1;
+  return c;
+}
+
+// The code points toml++ 3.3's whitespace test cannot classify: it reaches
+// its "unreachable" point on them (undefined behaviour), so the parser must
+// never be asked whether one of them is whitespace. Mirrors that test.
+bool whitespace_test_fails_on(char32_t c) {
+  if (c <= 0xA0 || c >= 0xFEFF || c == 0x3000) return false;
+  const unsigned long long child = (static_cast<unsigned long long>(c) - 0xA0) / 0x3FA;
+  if ((1ull << child) & 0x7FFFFFFFFFFFF75Eull) return false;
+  return child != 0x05 && child != 0x07;
+}
+
+// TOML allows characters beyond ASCII only in strings and comments; the
+// parser asks whether a character is whitespace wherever one may stand
+// outside them, and after a line-ending backslash in a multi-line string.
+// Such characters are refused here, at their line, before the parser sees
+// them.
+void check_characters(std::string_view text, const std::string& file) {
+  enum { outside, comment, basic, literal, multi_basic, multi_literal } where = outside;
+  int line = 1;
+  bool trimming = false;  // after a line-ending backslash: blanks and line ends are skipped
+  auto refuse = [&](char32_t c, const char* why) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    throw CaseError(file, line, std::string("a character ") + code + " " + why);
+  };
+  auto starts = [&](std::size_t at, std::string_view what) { return text.substr(at, what.size()) == what; };
+  // A byte order mark may open the file.
+  for (std::size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; at < text.size();) {
+    const std::size_t here = at;
+    const char32_t c = next_code_point(text, &at);
+    if (c == '\n') ++line;
+    switch (where) {
+      case outside:
+        if (c >= 0x80) refuse(c, "outside a string or comment (TOML allows it only there)");
+        if (c == '#') where = comment;
+        if (c == '"') where = starts(here, "\"\"\"") ? (at = here + 3, multi_basic) : basic;
+        if (c == '\'') where = starts(here, "'''") ? (at = here + 3, multi_literal) : literal;
+        break;
+      case comment:
+        if (c == '\n') where = outside;
+        break;
+      case basic:
+        if (c == '\\' && at < text.size()) {
+          if (text[at] == '\n') ++line;
+          next_code_point(text, &at);  // escaped
+        } else if (c == '"' || c == '\n') {
+          where = outside;
+        }
+        break;
+      case literal:
+        if (c == '\'' || c == '\n') where = outside;
+        break;
+      case multi_basic:
+        if (trimming) {
+          if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
+          trimming = false;
+          if (whitespace_test_fails_on(c)) refuse(c, "after a line-ending backslash");
+        }
+        if (c == '\\' && at < text.size()) {
+          std::size_t after = at;
+          const char32_t escaped = next_code_point(text, &after);
+          if (escaped >= 0x80) refuse(escaped, "escaped by a backslash (no escape sequence)");
+          if (escaped == ' ' || escaped == '\t' || escaped == '\r' || escaped == '\n') {
+            trimming = true;  // the blank is looked at again as trimmed
+          } else {
+            at = after;
+          }
+        } else if (c == '"' && starts(here, "\"\"\"")) {
+          at = here + 3;
+          for (int extra = 0; extra < 2 && at < text.size() && text[at] == '"'; ++extra) ++at;
+          where = outside;
+        }
+        break;
+      case multi_literal:
+        if (c == '\'' && starts(here, "'''")) {
+          at = here + 3;
+          for (int extra = 0; extra < 2 && at < text.size() && text[at] == '\''; ++extra) ++at;
+          where = outside;
+        }
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 Value parse_toml(std::string_view text, const std::string& file) {
+  check_characters(text, file);
   try {
     const toml::table table = toml::parse(text, file);
     Value root = from_toml(table, 1);
@@ -194,6 +302,10 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     return place(std::move(v));
   }
   bool open(Value::Kind kind) {
+    // The tree is freed by recursion: its depth is bounded, as TOML's is.
+    if (stack_.size() >= std::size_t(kMostNesting))
+      throw CaseError(file_, line_at(reached_),
+                      "arrays and objects nested deeper than " + std::to_string(kMostNesting));
     Value v;
     v.kind = kind;
     v.line = line_at(reached_);

@@ -1,16 +1,20 @@
 // analyse: case files, the session's files, or the JSON Lines filter; every
 // load case through the mechanics, then one writer of results.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <memory>
+#include <new>
 
 #include <nlohmann/json.hpp>
 
 #include "cases/case_reader.h"
 #include "cases/session_files.h"
 #include "cli/commands.h"
-#include "cli/names.h"
+#include "cli/output.h"
 #include "mechanics/mechanics.h"
 #include "results/results.h"
 
@@ -24,9 +28,47 @@ struct Analysed {
   std::vector<mech::Response> responses;  // one per load case
 };
 
+// A result beyond double precision, by where it first appears; empty when
+// every value is finite. Only strength ratios may be infinite (no factor
+// fails that face).
+std::string overflow(const mech::Response& r) {
+  auto finite = [](const auto& m) { return m.allFinite(); };
+  if (!std::isfinite(r.thickness) || !finite(r.A) || !finite(r.B) || !finite(r.D))
+    return "the stiffness [A], [B], [D] is beyond double precision (the moduli times the ply thicknesses)";
+  if (!finite(r.Ap) || !finite(r.Bp) || !finite(r.Cp) || !finite(r.Dp))
+    return "the compliance is beyond double precision (inverting a stiffness this large or small overflows)";
+  const mech::Constants& k = r.constants;
+  for (double x : {k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx, k.Efx, k.Efy, k.Gfxy, k.nufxy, k.nufyx})
+    if (!std::isfinite(x)) return "the engineering constants are beyond double precision";
+  if (!finite(r.N_thermal) || !finite(r.M_thermal) || !finite(r.N_moisture) || !finite(r.M_moisture))
+    return "the thermal or moisture resultants are beyond double precision (the temperatures or moistures)";
+  for (const mech::Vec3* v : {&r.strain_mechanical, &r.strain_environmental, &r.strain_total,
+                              &r.curvature_mechanical, &r.curvature_environmental, &r.curvature_total})
+    if (!finite(*v)) return "the mid-plane strains are beyond double precision (the loads for this stiffness)";
+  for (std::size_t p = 0; p < r.plies.size(); ++p) {
+    for (const mech::FaceState& f : r.plies[p].faces) {
+      bool ok = std::isfinite(f.z) && finite(f.measured_12) && finite(f.measured_xy);
+      for (const mech::Split* split : {&f.strain_12, &f.stress_12, &f.strain_xy, &f.stress_xy})
+        for (const mech::Vec3* v : {&split->total, &split->mechanical, &split->residual, &split->environmental,
+                                    &split->expansional})
+          ok = ok && finite(*v);
+      if (f.failure)
+        for (const mech::CriterionResult& c : *f.failure) ok = ok && std::isfinite(c.FI) && !std::isnan(c.SR);
+      if (!ok) return "ply " + std::to_string(p + 1) + "'s strains or stresses are beyond double precision";
+    }
+  }
+  return "";
+}
+
+// Every load case through the mechanics; a result that is not finite is an
+// error naming the load case and where it overflows.
 void analyse_loads(Analysed& a, const mech::Options& options) {
   a.responses.reserve(a.c.loads.size());
-  for (const mech::LoadCase& load : a.c.loads) a.responses.push_back(mech::analyse(a.c.laminate, load, options));
+  for (const mech::LoadCase& load : a.c.loads) {
+    a.responses.push_back(mech::analyse(a.c.laminate, load, options));
+    if (const std::string where = overflow(a.responses.back()); !where.empty())
+      throw cases::CaseError(a.source, 0, "load case '" + load.name + "': " + where);
+  }
 }
 
 results::Document document(const Analysed& a) {
@@ -42,40 +84,107 @@ results::Document document(const Analysed& a) {
 
 results::WriteOptions write_options(const AnalyseOptions& o) {
   results::WriteOptions w;
-  w.faces = faces_in(o.faces);
-  w.axes = o.axes == "12" ? results::Axes::a12 : o.axes == "xy" ? results::Axes::xy : results::Axes::both;
+  w.faces = o.faces;
+  w.axes = o.axes;
   w.summary = o.summary;
   w.plot_criterion = o.criterion;
   return w;
 }
 
-// The results stream: the output file, or standard output.
-class Output {
+// Standard input, line by line, each line held only up to the most a case
+// may take: the rest of a longer line is read and dropped, so a line of any
+// length costs memory for the bound alone.
+class Lines {
  public:
-  explicit Output(const std::string& path) {
-    if (path.empty()) return;
-    file_ = std::make_unique<std::ofstream>(path, std::ios::binary);
+  enum Got { line, too_long, end, failed };
+  // The next line, without its LF and a CR before it.
+  Got next(std::string* text) {
+    text->clear();
+    bool begun = false;
+    for (;;) {
+      if (at_ == held_.size()) {
+        const Got more = read_more();
+        if (more == failed) return failed;
+        if (more == end) return begun || skipping_ ? finish(text) : end;
+      }
+      const std::size_t lf = held_.find('\n', at_);
+      const std::size_t stop = lf == std::string::npos ? held_.size() : lf;
+      begun = true;
+      if (!skipping_) text->append(held_, at_, stop - at_);
+      at_ = lf == std::string::npos ? stop : lf + 1;
+      if (lf != std::string::npos) return finish(text);
+      if (!skipping_ && text->size() > cases::kMostCaseBytes) {
+        // Said at once, so even endless input without a line end is answered.
+        skipping_ = true;
+        text->clear();
+        return too_long;
+      }
+    }
   }
-  bool ok() const { return !file_ || file_->is_open(); }
-  std::ostream& stream() { return file_ ? *file_ : std::cout; }
+  const std::string& reason() const { return reason_; }
 
  private:
-  std::unique_ptr<std::ofstream> file_;
+  Got finish(std::string* text) {
+    if (skipping_) {
+      skipping_ = false;
+      text->clear();
+      return next(text);  // the end of a line already answered
+    }
+    if (!text->empty() && text->back() == '\r') text->pop_back();
+    if (text->size() > cases::kMostCaseBytes) {
+      text->clear();
+      return too_long;
+    }
+    return line;
+  }
+  Got read_more() {
+    held_.resize(65536);
+    at_ = 0;
+    for (;;) {
+      const ssize_t n = ::read(0, held_.data(), held_.size());
+      if (n > 0) {
+        held_.resize(std::size_t(n));
+        return line;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      held_.clear();
+      if (n == 0) return end;
+      reason_ = std::strerror(errno);
+      return failed;
+    }
+  }
+
+  std::string held_;
+  std::size_t at_ = 0;
+  bool skipping_ = false;  // in a line too long, already answered
+  std::string reason_;
 };
 
 // One JSON case per line in, one JSON result per line out, in order, each
 // line flushed as it is done so a pipeline downstream never waits.
-int filter(const AnalyseOptions& o, std::istream& in, std::ostream& out) {
+int filter(const AnalyseOptions& o, Output& output) {
   const results::WriteOptions w = write_options(o);
   mech::Options options;
   options.last_ply = o.last_ply;
+  std::ostream& out = output.stream();
+  Lines lines;
   std::string line;
   bool bad = false;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;  // a blank line asks nothing
+  for (int number = 1;; ++number) {
+    const Lines::Got got = lines.next(&line);
+    if (got == Lines::end) break;
+    if (got == Lines::failed) {
+      // Input that fails is no end of input: the cases after it are lost.
+      output.finish();
+      complain("torvisk: cannot read standard input: " + lines.reason());
+      return kFailed;
+    }
+    if (got == Lines::line && line.find_first_not_of(" \t") == std::string::npos) continue;  // a blank line asks nothing
     std::string error;
     try {
+      if (got == Lines::too_long)
+        throw cases::CaseError("-", number, "the line is longer than " + std::to_string(cases::kMostCaseBytes) +
+                                                " bytes, the most a case may be");
       Analysed a{"-", cases::read_case_json(line, "-", number), {}};
       analyse_loads(a, options);
       results::write_json_line(out, document(a), w);
@@ -83,6 +192,8 @@ int filter(const AnalyseOptions& o, std::istream& in, std::ostream& out) {
       error = e.message();
     } catch (const mech::SingularLaminate& e) {
       error = e.what();
+    } catch (const std::bad_alloc&) {
+      error = "not enough memory for this case";
     }
     if (!error.empty()) {
       nlohmann::ordered_json report;
@@ -93,13 +204,10 @@ int filter(const AnalyseOptions& o, std::istream& in, std::ostream& out) {
       out << report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
       bad = true;
     }
-    out.flush();
     // Results that cannot be written are lost, not a success: stop at once.
-    if (!out) {
-      complain("torvisk: cannot write " + (o.output.empty() ? std::string("the results") : o.output));
-      return kFailed;
-    }
+    if (!output.flush()) return kFailed;
   }
+  if (!output.finish()) return kFailed;
   return bad ? kBadInput : kOk;
 }
 
@@ -135,13 +243,9 @@ int analyse(const AnalyseOptions& o) {
     return kUsage;
   }
   if (o.cases.size() == 1 && o.cases[0] == "-") {
-    Output output(o.output);
-    if (!output.ok()) {
-      complain("torvisk: cannot write " + o.output);
-      return kFailed;
-    }
-    std::ios::sync_with_stdio(false);
-    return filter(o, std::cin, output.stream());
+    Output output(o.output, "the results");
+    if (!output.open()) return kFailed;
+    return filter(o, output);
   }
 
   mech::Options options;
@@ -189,23 +293,13 @@ int analyse(const AnalyseOptions& o) {
     if (bad) return kBadInput;
   }
 
-  // Opened only now: opening truncates, and a wrong case must leave an earlier
-  // output (or the case file itself, given as -o) as it was. The plot is
-  // opened before any result is written, so a plot that cannot be written
-  // leaves no results behind either.
-  Output output(o.output);
-  if (!output.ok()) {
-    complain("torvisk: cannot write " + o.output);
-    return kFailed;
-  }
-  std::ofstream svg;
-  if (!o.plot.empty()) {
-    svg.open(o.plot, std::ios::binary);
-    if (!svg) {
-      complain("torvisk: cannot write " + o.plot);
-      return kFailed;
-    }
-  }
+  // Opened only now, and put in place only once every byte is written: a
+  // wrong case, or an output or plot that cannot be written, leaves an
+  // earlier output (or the case file itself, given as -o) as it was.
+  Output output(o.output, "the results");
+  Output svg(o.plot, "the plot");
+  if (!output.open()) return kFailed;
+  if (!o.plot.empty() && !svg.open()) return kFailed;
   std::ostream& out = output.stream();
   const std::string format = o.summary ? "json" : o.format;
   for (std::size_t k = 0; k < analysed.size(); ++k) {
@@ -219,19 +313,14 @@ int analyse(const AnalyseOptions& o) {
       if (k > 0) out << '\n';
       results::write_text(out, doc, w);
     }
-  }
-  out.flush();
-  if (!out) {
-    complain("torvisk: cannot write " + (o.output.empty() ? std::string("the results") : o.output));
-    return kFailed;
+    if (!output.flush()) return kFailed;
   }
   if (!o.plot.empty()) {
-    results::write_svg(svg, document(analysed.front()), w);
-    if (!svg.flush()) {
-      complain("torvisk: cannot write " + o.plot);
-      return kFailed;
-    }
+    results::write_svg(svg.stream(), document(analysed.front()), w);
+    if (!svg.flush()) return kFailed;
   }
+  if (!output.finish()) return kFailed;
+  if (!o.plot.empty() && !svg.finish()) return kFailed;
   return kOk;
 }
 

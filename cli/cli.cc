@@ -3,6 +3,8 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "cases/material_files.h"
 #include "cli/commands.h"
 #include "cli/names.h"
+#include "cli/output.h"
+#include "record/record_io.h"
 
 namespace torvisk::cli {
 
@@ -45,10 +49,18 @@ Run define_analyse(CLI::App& cmd) {
       ->type_name("FILE");
   CLI::Option* plot = cmd.add_option("--plot", a->plot, "Draw the through-thickness stresses into FILE.svg")
       ->type_name("FILE.svg");
-  cmd.add_option("--faces", a->faces, "Ply faces to report: top,middle,bottom (default top,bottom)")
+  // Read once into their types: nothing after the parse looks at the words.
+  cmd.add_option_function<std::string>(
+         "--faces", [a](const std::string& list) { a->faces = faces_in(list); },
+         "Ply faces to report: top,middle,bottom (default top,bottom)")
       ->check(faces_check())
       ->type_name("FACES");
-  cmd.add_option("--axes", a->axes, "12, xy or both (default both)")
+  cmd.add_option_function<std::string>(
+         "--axes",
+         [a](const std::string& axes) {
+           a->axes = axes == "12" ? results::Axes::a12 : axes == "xy" ? results::Axes::xy : results::Axes::both;
+         },
+         "12, xy or both (default both)")
       ->check(CLI::IsMember({"12", "xy", "both"}))
       ->type_name("AXES");
   cmd.add_flag("--last-ply", a->last_ply, "Last-ply failure by total ply discount");
@@ -82,7 +94,12 @@ Run define_materials(CLI::App& cmd) {
   cmd.add_option("--format", m->format, "text, json or csv (default text)")
       ->check(CLI::IsMember({"text", "json", "csv"}))
       ->type_name("FORMAT");
-  return [m] { return materials(*m, std::cout); };
+  return [m] {
+    Output out("", "the material list");
+    out.open();
+    const int status = materials(*m, out.stream());
+    return out.finish() || status != kOk ? status : kFailed;
+  };
 }
 
 Run define_convert(CLI::App& cmd) {
@@ -161,9 +178,39 @@ std::string unknown_command(const std::string& word) {
   return "torvisk: unknown command '" + word + "'; the commands are " + names + did_you_mean(word, all);
 }
 
+// The help or the version, through the one output: a full disk is no success.
+int help(const CLI::App& app, const CLI::Error& asked) {
+  Output out("", "the help");
+  out.open();
+  app.exit(asked, out.stream(), out.stream());
+  return out.finish() ? kOk : kFailed;
+}
+
+int run_caught(int argc, const char* const* argv);
+
 }  // namespace
 
 int run(int argc, const char* const* argv) {
+  // The last resort: what no command caught still ends with a message and a
+  // status, never an abort.
+  try {
+    return run_caught(argc, argv);
+  } catch (const std::bad_alloc&) {
+    complain("torvisk: out of memory");
+  } catch (const std::exception& e) {
+    complain(std::string("torvisk: internal error: ") + e.what());
+  } catch (...) {
+    complain("torvisk: internal error");
+  }
+  return kFailed;
+}
+
+namespace {
+
+int run_caught(int argc, const char* const* argv) {
+  // What is being written is removed by TERM, HUP, QUIT and INT, which then
+  // end the run.
+  install_ending_signal_handler();
   // CLI11 would take an unknown word for a stray argument; name it instead.
   if (argc > 1 && argv[1][0] != '-' && !is_command(argv[1])) {
     complain(unknown_command(argv[1]));
@@ -187,11 +234,11 @@ int run(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return help(app, e);
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
+    return help(app, e);
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+    return help(app, e);
   } catch (const CLI::ParseError& e) {
     complain(std::string("torvisk: ") + e.what());
     complain("Run 'torvisk --help' or 'torvisk COMMAND --help' for the options.");
@@ -204,5 +251,7 @@ int run(int argc, const char* const* argv) {
     if (sub->parsed()) return command();
   return kUsage;
 }
+
+}  // namespace
 
 }  // namespace torvisk::cli

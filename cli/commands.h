@@ -3,11 +3,13 @@
 // messages to standard error.
 #pragma once
 
+#include <array>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "mechanics/mechanics.h"
+#include "results/results.h"
 
 namespace torvisk::cli {
 
@@ -27,8 +29,8 @@ struct AnalyseOptions {
   std::string format;                 // text | json | csv; empty: text, or JSON with --summary
   std::string output;                 // empty: standard output
   std::string plot;                   // an SVG file to draw into
-  std::string faces = "top,bottom";  // checked by faces_check()
-  std::string axes = "both";          // 12 | xy | both
+  std::array<bool, 3> faces{true, false, true};  // by mech::Face: top and bottom
+  results::Axes axes = results::Axes::both;
   bool last_ply = false;
   mech::Criterion criterion = mech::Criterion::tsai_wu;  // the plot's failure panel
   bool summary = false;

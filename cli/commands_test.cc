@@ -1,57 +1,62 @@
 // The commands' own failures: results that cannot be written end the run with
-// status 1 and say so on standard error, even when they go to standard output.
+// status 1 and say so on standard error with the system's reason, even when
+// they go to standard output.
 #include "cli/commands.h"
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <iostream>
-#include <sstream>
+#include <gtest/gtest.h>
+
 #include <string>
+
+#include "cli/cli.h"
 
 namespace torvisk::cli {
 namespace {
 
 const std::string kExamples = std::string(TORVISK_SOURCE_DIR) + "/examples/quasi-isotropic/";
 
-// Standard output as a full disk, for the stream and for the descriptor the
-// record layer writes to: every write fails, until the test ends.
+// Standard output on /dev/full, a disk with no space left, until the test ends.
 class FullStandardOutput {
  public:
-  FullStandardOutput() : saved_(std::cout.rdbuf(&full_)) {
-    std::fflush(stdout);
-    saved_fd_ = ::dup(1);
+  FullStandardOutput() : saved_(::dup(1)) {
     const int full = ::open("/dev/full", O_WRONLY);
     ::dup2(full, 1);
     ::close(full);
   }
   ~FullStandardOutput() {
-    std::cout.rdbuf(saved_);
-    std::cout.clear();
-    ::dup2(saved_fd_, 1);
-    ::close(saved_fd_);
+    ::dup2(saved_, 1);
+    ::close(saved_);
   }
 
  private:
-  struct Full : std::streambuf {
-    int_type overflow(int_type) override { return traits_type::eof(); }
-  } full_;
-  std::streambuf* saved_;
-  int saved_fd_;
+  int saved_;
 };
 
-TEST(Commands, LibraryThatCannotBeWrittenSaysSo) {
-  std::ostringstream out;
-  out.setstate(std::ios::badbit);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(materials({}, out), kFailed);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "torvisk: cannot write the material list\n");
+TEST(Commands, WhatCannotBeWrittenToStandardOutputSaysWhy) {
+  const struct {
+    std::vector<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"torvisk", "materials"}, "torvisk: cannot write the material list: No space left on device\n"},
+      {{"torvisk", "--help"}, "torvisk: cannot write the help: No space left on device\n"},
+      {{"torvisk", "--version"}, "torvisk: cannot write the help: No space left on device\n"},
+      {{"torvisk", "analyse", "--help"}, "torvisk: cannot write the help: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    int status;
+    {
+      FullStandardOutput full;
+      status = run(int(c.args.size()), c.args.data());
+    }
+    EXPECT_EQ(status, kFailed) << c.args[1];
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+  }
 }
 
-TEST(Commands, ReportToAFullStandardOutputSaysSo) {
+TEST(Commands, ReportToAFullStandardOutputSaysWhy) {
   ReportOptions o;
   o.laminate = kExamples + "quasi.lam";
   o.loading = kExamples + "quasi.lod";
@@ -62,7 +67,7 @@ TEST(Commands, ReportToAFullStandardOutputSaysSo) {
     status = report(o);
   }
   EXPECT_EQ(status, kFailed);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "torvisk: cannot write the report\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "torvisk: cannot write the report: No space left on device\n");
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // convert: a session's laminate and loading files as a TOML case file, read
 // by the session's own readers, so `analyse` on the result sees the same case.
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 
 #include "cases/case_writer.h"
 #include "cases/session_files.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 
 namespace torvisk::cli {
 
@@ -30,21 +29,12 @@ int convert(const ConvertOptions& o) {
     none.moisture.assign(c.laminate.materials.size(), 0.0);
     c.loads.push_back(none);
   }
-  std::ofstream file;
-  if (!o.output.empty()) {
-    file.open(o.output, std::ios::binary);
-    if (!file) {
-      complain("torvisk: cannot write " + o.output);
-      return kFailed;
-    }
-  }
-  std::ostream& out = o.output.empty() ? std::cout : file;
-  cases::write_case_toml(out, c, comment);
-  out.flush();
-  if (!out) {
-    complain("torvisk: cannot write " + (o.output.empty() ? std::string("the case") : o.output));
-    return kFailed;
-  }
+  // A case file is data the user goes on to edit: synced before it replaces
+  // an older one.
+  Output out(o.output, "the case");
+  if (!out.open()) return kFailed;
+  cases::write_case_toml(out.stream(), c, comment);
+  if (!out.finish(true)) return kFailed;
   return kOk;
 }
 

@@ -1,13 +1,10 @@
 // envelope: a case's failure envelopes in a plane of two resultants about one
 // of its load cases, as a table, JSON or CSV, and as a plot.
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <memory>
 #include <stdexcept>
 
 #include "cases/case_reader.h"
 #include "cli/commands.h"
+#include "cli/output.h"
 #include "mechanics/envelope.h"
 #include "results/envelope.h"
 
@@ -125,34 +122,15 @@ int envelope(const EnvelopeOptions& o) {
     return kBadInput;
   }
 
-  // Both outputs are opened before anything is written, the plot first, so
-  // that one that cannot be written leaves no half of the results behind: an
-  // unwritable plot leaves the output file as it was, and an unwritable
-  // output removes the plot file just made.
-  std::ofstream file, svg;
-  const bool plot_to_file = !o.plot.empty() && o.plot != "-";
-  std::error_code ignored;
-  const bool plot_existed = plot_to_file && std::filesystem::exists(o.plot, ignored);
-  if (plot_to_file) {
-    svg.open(o.plot, std::ios::binary);
-    if (!svg) {
-      complain("torvisk: cannot write " + o.plot);
-      return kFailed;
-    }
-  }
-  if (!results_to_stdout) {
-    file.open(o.output, std::ios::binary);
-    if (!file) {
-      complain("torvisk: cannot write " + o.output);
-      if (plot_to_file && !plot_existed) {
-        svg.close();
-        std::filesystem::remove(o.plot, ignored);
-      }
-      return kFailed;
-    }
-  }
+  // Opened only now, and put in place only once every byte is written: a
+  // wrong case, or an output or plot that cannot be written, leaves an
+  // earlier output as it was.
+  Output output(o.output, "the results");
+  Output svg(o.plot, "the plot");
+  if (!output.open()) return kFailed;
+  if (!o.plot.empty() && !svg.open()) return kFailed;
   const results::EnvelopeDocument doc{c.title, c.units, &load, &e};
-  std::ostream& out = results_to_stdout ? std::cout : file;
+  std::ostream& out = output.stream();
   if (o.format == "json") {
     results::write_envelope_json(out, doc);
   } else if (o.format == "csv") {
@@ -160,19 +138,13 @@ int envelope(const EnvelopeOptions& o) {
   } else {
     results::write_envelope_text(out, doc);
   }
-  out.flush();
-  if (!out) {
-    complain("torvisk: cannot write " + (results_to_stdout ? std::string("the results") : o.output));
-    return kFailed;
-  }
+  if (!output.flush()) return kFailed;
   if (!o.plot.empty()) {
-    std::ostream& plot = o.plot == "-" ? std::cout : svg;
-    results::write_envelope_svg(plot, doc);
-    if (!plot.flush()) {
-      complain("torvisk: cannot write " + o.plot);
-      return kFailed;
-    }
+    results::write_envelope_svg(svg.stream(), doc);
+    if (!svg.flush()) return kFailed;
   }
+  if (!output.finish()) return kFailed;
+  if (!o.plot.empty() && !svg.finish()) return kFailed;
   return kOk;
 }
 

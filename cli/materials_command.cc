@@ -120,8 +120,12 @@ void text_list(std::ostream& out, MaterialLibrary& library, const std::vector<Ma
   out << "  " << cell("name", 20) << cell("units", 16) << cell("E1", 11) << cell("E2", 11) << cell("G12", 11)
       << cell("nu12", 7) << "line\n";
   std::string file;
+  int hidden = 0;
   for (const MaterialLibrary::Listed& l : listed) {
-    if (l.shadowed && !all) continue;
+    if (l.shadowed && !all) {
+      ++hidden;
+      continue;
+    }
     const LibraryMaterial& m = l.entry;
     // Each file once, above its materials.
     if (m.file != file) out << (file = m.file) << " (" << l.folder->origin << ")\n";
@@ -129,6 +133,9 @@ void text_list(std::ostream& out, MaterialLibrary& library, const std::vector<Ma
         << cell(g4(m.material.E2), 11) << cell(g4(m.material.G12), 11) << cell(g4(m.material.nu12), 7)
         << m.line << (l.shadowed ? " (shadowed)" : "") << "\n";
   }
+  if (hidden > 0)
+    out << "\n" << hidden << (hidden == 1 ? " entry" : " entries")
+        << " shadowed by an earlier folder; --all lists them too.\n";
 }
 
 void text_one(std::ostream& out, const LibraryMaterial& m) {
@@ -162,20 +169,12 @@ void text_one(std::ostream& out, const LibraryMaterial& m) {
 
 int materials(const MaterialsOptions& o, std::ostream& out) {
   MaterialLibrary& library = MaterialLibrary::standard();
-  const std::optional<mech::UnitSystem> units =
-      o.units.empty() ? std::nullopt : cases::unit_system_named(o.units);
+  // --units, checked by the option parser; without it each file's own units.
+  const bool convert = !o.units.empty();
+  const mech::UnitSystem units = cases::unit_system_named(o.units).value_or(mech::UnitSystem::SI);
   try {
     if (!o.name.empty()) {
-      std::optional<LibraryMaterial> found;
-      if (units) {
-        found = library.find(o.name, *units);
-      } else {
-        for (const MaterialLibrary::Listed& l : library.list())
-          if (l.entry.name == o.name && !l.shadowed) {
-            found = l.entry;
-            break;
-          }
-      }
+      const std::optional<LibraryMaterial> found = convert ? library.find(o.name, units) : library.first(o.name);
       if (!found) {
         complain("torvisk materials: " + library.not_found(o.name));
         return kUsage;
@@ -190,8 +189,8 @@ int materials(const MaterialsOptions& o, std::ostream& out) {
       }
     } else {
       std::vector<MaterialLibrary::Listed> listed = library.list();
-      if (units)
-        for (MaterialLibrary::Listed& l : listed) l.entry = cases::converted(l.entry, *units);
+      if (convert)
+        for (MaterialLibrary::Listed& l : listed) l.entry = cases::converted(l.entry, units);
       if (o.format == "json") {
         nlohmann::ordered_json j;
         j["torvisk"] = results::kVersion;
@@ -214,12 +213,7 @@ int materials(const MaterialsOptions& o, std::ostream& out) {
     complain(e.what());
     return kBadInput;
   }
-  out.flush();
-  if (!out) {
-    complain("torvisk: cannot write the material list");
-    return kFailed;
-  }
-  return kOk;
+  return kOk;  // the caller's output says whether it could be written
 }
 
 }  // namespace torvisk::cli

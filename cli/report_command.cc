@@ -2,6 +2,8 @@
 // session's own analysis chain and pages, so it is byte for byte the file
 // option 3 of the session writes for the same laminate and loading files.
 // The only file of this room that reaches into the session.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -24,6 +26,13 @@ Name12 header_name(const std::string& path) {
   name.fill(' ');
   for (std::size_t c = 0; c < base.size() && c < name.size(); ++c) name[c] = base[c];
   return name;
+}
+
+// The reason a write was refused, in the system's words: the record layer's
+// refusal leaves the failed call's errno.
+std::string refusal(const RecordError& error) {
+  if (errno != 0) return std::strerror(errno);
+  return error.kind == RecordError::write_refused ? "refused by the device" : "cannot open it";
 }
 
 }  // namespace
@@ -49,9 +58,12 @@ int report(const ReportOptions& o) {
       open_path(o.output);
     write_report_pages(s);
     close();
-  } catch (const RecordError&) {
+  } catch (const RecordError& error) {
+    // The system's reason, before the clean-up's own calls can change it.
+    const std::string reason = refusal(error);
     close_all();
-    complain("torvisk: cannot write " + (o.output.empty() ? std::string("the report") : o.output));
+    complain("torvisk: cannot write " + (o.output.empty() ? std::string("the report") : o.output) + ": " +
+             reason);
     return kFailed;
   }
   return kOk;

@@ -201,6 +201,9 @@ void PrintTo(const OversizedCase& c, std::ostream* os) { *os << c.name; }
 const OversizedCase kOversized[] = {
     {"ElevenMaterials", "   Symmetric? = n      Core? = n\r\n   Number of Materials =  11\r\n", 2, 28},
     {"ZeroMaterials", "   Symmetric? = n      Core? = n\r\n   Number of Materials =   0\r\n", 2, 28},
+    // A field a comma ends early is refused where reading stopped: the comma.
+    {"CountEndedByAComma", "   Symmetric? = n      Core? = n\r\n   Number of Materials = ,  \r\n", 2, 26},
+    {"CountEndedByACommaAfterADigit", "   Symmetric? = n      Core? = n\r\n   Number of Materials = 0,\r\n", 2, 27},
     {"ElevenMaterialsWithCore",
      "   Symmetric? = n      Core? = y\r\n   Number of Materials (includes core) =  11\r\n", 2, 44},
     {"FiftyOnePlies",

@@ -76,11 +76,6 @@ void keep_columns(std::string* record, std::string_view text, std::size_t from, 
   record->append(text.substr(from, std::min(to - from, room)));
 }
 
-Console& the_console() {
-  static Console console;
-  return console;
-}
-
 namespace {
 
 // The code page 437 box bytes of the report headings and their Unicode twins,
@@ -273,13 +268,13 @@ void flush_console() {
     throw error_on(RecordError::write_refused, "STDOUT", true, c.records_written, c.last_length);
 }
 
-void show_record(const std::string& record) {
+void show_record(std::string_view record) {
   Console& c = the_console();
   if (record.empty()) {
     c.pending += "\r\n";  // an empty record ends with its own line advance
   } else {
     c.pending += line_advance(record[0]);
-    c.pending.append(record, 1);
+    c.pending.append(record.substr(1));
   }
   c.line_advanced = false;
   ++c.records_written;

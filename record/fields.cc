@@ -100,6 +100,8 @@ FormatList parse_uncached(std::string_view format) {
       default: record_io_misuse("unknown edit descriptor");
     }
     for (int k = 0; k < repeat; ++k) list.items.push_back(d);
+    if (repeat > 0 && d.kind != Descriptor::slash && d.kind != Descriptor::BN)
+      list.has_data = true;
   }
   return list;
 }
@@ -108,15 +110,19 @@ FormatList parse_uncached(std::string_view format) {
 
 const FormatList& cached_format(std::string_view format) {
   // Statements name their lists as literals; each distinct list is parsed once.
-  static std::map<std::string, FormatList, std::less<>> cache;
+  // Kept to the end of the run, never destroyed: nothing reads it at exit.
+  static auto& cache = *new std::map<std::string, FormatList, std::less<>>;
   // A statement passes the same literal every time: its address picks a slot
   // remembering the list, confirmed by one comparison instead of a search.
   struct Recent {
     const std::string* text;
     const FormatList* list;
   };
-  static Recent recent[256];
-  Recent& slot = recent[(reinterpret_cast<std::uintptr_t>(format.data()) >> 2) % 256];
+  static Recent recent[1024];
+  // Fibonacci hashing of the address: literals a few bytes apart take
+  // different slots.
+  const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(format.data()));
+  Recent& slot = recent[(address * 0x9E3779B97F4A7C15u) >> 54];
   if (slot.text && *slot.text == format) return *slot.list;
   auto found = cache.find(format);
   if (found == cache.end()) found = cache.emplace(std::string(format), parse_uncached(format)).first;
@@ -274,6 +280,31 @@ char* fill(char* at, char c, std::size_t n, std::size_t room) {
   return at + n;
 }
 
+// "00" "01" ... "99": two digits at a time, half the divisions.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The `count` lowest decimal digits of `value`, with leading zeros, at
+// at[0, count); a mantissa below 10^9 is worked in 32 bits.
+[[gnu::always_inline]] inline void exact_digits(char* at, std::uint64_t value, int count) {
+  if (count == 4 && value < 10000) {  // E12.4 and its kin: two pairs
+    const auto low = std::uint32_t(value);
+    std::memcpy(at, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(at + 2, kDigitPairs + 2 * (low % 100), 2);
+    return;
+  }
+  if (value < (std::uint64_t(1) << 32)) {
+    auto low = std::uint32_t(value);
+    for (; count >= 2; count -= 2, low /= 100)
+      std::memcpy(at + count - 2, kDigitPairs + 2 * (low % 100), 2);
+    if (count == 1) at[0] = char('0' + low % 10);
+    return;
+  }
+  for (int k = count; k-- > 0; value /= 10) at[k] = char('0' + value % 10);
+}
+
 char* copy(char* at, std::string_view text) {
   for (char c : text) *at++ = c;
   return at;
@@ -364,8 +395,9 @@ int e_field(char* out, float value, int w, int d, std::string_view digits, int e
   return int(at - out);
 }
 
-// The E field as e_field writes it, the mantissa given as a d-digit integer.
-int e_field_of(char* out, bool negative, int w, int d, std::uint64_t mantissa, int exponent) {
+// The E field as e_field writes it, the mantissa given as a d-digit integer:
+// the hot path of every report, kept inline in format_e.
+[[gnu::always_inline]] inline int e_field_of(char* out, bool negative, int w, int d, std::uint64_t mantissa, int exponent) {
   int free_columns = w - (d + 1) - 4 - (negative ? 1 : 0);
   const bool leading_zero = free_columns >= 1;
   if (leading_zero) --free_columns;
@@ -374,13 +406,12 @@ int e_field_of(char* out, bool negative, int w, int d, std::uint64_t mantissa, i
   if (negative) *at++ = '-';
   if (leading_zero) *at++ = '0';
   *at++ = '.';
-  for (int k = d; k-- > 0; mantissa /= 10) at[k] = char('0' + mantissa % 10);
+  exact_digits(at, mantissa, d);
   at += d;
   *at++ = 'E';
   *at++ = exponent < 0 ? '-' : '+';
   const int power = exponent < 0 ? -exponent : exponent;  // at most 45 for a float
-  *at++ = char('0' + power / 10);
-  *at++ = char('0' + power % 10);
+  std::memcpy(at, kDigitPairs + 2 * power, 2);
   return w;
 }
 

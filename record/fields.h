@@ -22,6 +22,7 @@ struct Descriptor {
 /// A parsed format list: the descriptors in order, repeat counts expanded.
 struct FormatList {
   std::vector<Descriptor> items;
+  bool has_data = false;  // some descriptor takes an item (not only /, nX, BN)
   /// Compact rendering for tests: "(/,A53,3E12.4)" gives "/ A53 E12.4 E12.4 E12.4".
   std::string str() const;
 };

@@ -27,17 +27,15 @@ char interrupt_temporary[PATH_MAX];
 volatile sig_atomic_t interrupt_has_unfinished = 0;
 char interrupt_unfinished[PATH_MAX];
 
-FileUnit& the_file() {
-  static FileUnit unit;
-  return unit;
-}
-
 StringFiles& string_store() {
   static StringFiles store;
   return store;
 }
 
 namespace {
+
+// What the written records first reserve: a 50-ply report takes some 40 KB.
+constexpr std::size_t kFirstReserve = 1 << 16;
 
 constexpr const char* kStringTemporary = "(temporary)";  // never a name typed in 12 columns
 
@@ -67,9 +65,8 @@ std::string unpredictable_letters() {
   return text;
 }
 
-// Creates a file of its own at `prefix` and unpredictable letters, never one
-// that exists (nor the target of a link planted there); -1 when the folder
-// will not take one.
+}  // namespace
+
 int create_exclusive(const std::string& prefix, mode_t mode, std::string* path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     *path = prefix + unpredictable_letters();
@@ -78,8 +75,6 @@ int create_exclusive(const std::string& prefix, mode_t mode, std::string* path) 
   }
   return -1;
 }
-
-}  // namespace
 
 void disconnect() {
   const EndingSignalsHeld quiet;
@@ -226,6 +221,7 @@ void begin_writing() {
   }
   f.mode = FileUnit::writing;
   f.written.clear();
+  f.written.reserve(kFirstReserve);  // a report's pages without regrowing
   f.record_ends.clear();
   if (string_store().in_use || f.temporary || f.standard_output) return;
   auto refuse = [&f] {
@@ -257,7 +253,7 @@ void begin_writing() {
 }
 
 // A record is kept; it goes out with the others at close, in one write.
-void file_write_record(const std::string& record) {
+void file_write_record(std::string_view record) {
   FileUnit& f = the_file();
   ++f.records;
   f.written += record;
@@ -280,6 +276,24 @@ RecordError refused_at(std::size_t offset) {
   RecordError error = file_error(RecordError::write_refused, long(k) + 1, length);
   disconnect();
   return error;
+}
+
+// Puts the new file at the name. A report is exchanged with the old file,
+// which is then removed: renaming over an existing file makes ext4 write the
+// new one out at once (its auto_da_alloc safeguard), a wait a report, which a
+// run can make again, need not pay. Where the name holds no file yet, or the
+// file system cannot exchange, a rename does it; a data file, synced already,
+// is always renamed. Either way the name holds a whole file, old or new.
+bool put_in_place(const FileUnit& f) {
+  if (f.contents == Contents::report) {
+    if (::renameat2(AT_FDCWD, f.unfinished.c_str(), AT_FDCWD, f.name.c_str(), RENAME_EXCHANGE) ==
+        0) {
+      ::unlink(f.unfinished.c_str());  // the old file, now under the new one's name
+      return true;
+    }
+    if (errno != ENOENT && errno != EINVAL && errno != ENOSYS) return false;
+  }
+  return ::rename(f.unfinished.c_str(), f.name.c_str()) == 0;
 }
 
 }  // namespace
@@ -309,8 +323,10 @@ void finish_writing() {
   set_fd(f, -1);
   if (::close(fd) != 0) throw refused_at(all);
   if (f.unfinished.empty()) return;
+  // The signals stay held from the first call that puts the file in place to
+  // the last, so a run ended by one leaves the name holding a whole file.
   const EndingSignalsHeld quiet;
-  if (::rename(f.unfinished.c_str(), f.name.c_str()) != 0) throw refused_at(all);
+  if (!put_in_place(f)) throw refused_at(all);
   interrupt_has_unfinished = 0;
   f.unfinished.clear();
 }

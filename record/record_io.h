@@ -98,9 +98,10 @@ enum class Contents { report, data };
 /// name it as typed, by its blanks. The file is opened when first read
 /// (read-only; a missing file or one that is not a regular file is a fatal
 /// error) or first written: the records are kept, and at close they go to a
-/// new file beside the old one in one write and that file is renamed over the
-/// old only when the write, the sync (data only) and the close succeeded, so a
-/// failed or interrupted save leaves the old file whole. A file that cannot be
+/// new file beside the old one in one write and that file is put in place of
+/// the old (a report exchanged with it, the old then removed; data renamed
+/// over it) only when the write, the sync (data only) and the close
+/// succeeded, so a failed or interrupted save leaves the old file whole. A file that cannot be
 /// written (no such folder, a read-only file) leaves the unit unconnected. A
 /// data file refuses, before anything is written, a value its field shows as
 /// asterisks ("Number out of range" at that field).
@@ -168,6 +169,49 @@ void close_all();
 /// SIGXFSZ is ignored, so a write beyond the file size limit is refused as a
 /// full disk is; SIGPIPE keeps its default.
 void install_interrupt_handler();
+/// The same clean-up for the command line, where SIGINT too ends the run by
+/// that signal (as TERM, HUP and QUIT do): a script or a shell loop sees an
+/// interrupted command, and no ^C joins results on standard output.
+void install_ending_signal_handler();
+
+/// A file written outside the record statements (the command line's results,
+/// plots and case files), replaced as the file unit replaces a save: the
+/// bytes go to a new file beside the target, created exclusively, which is
+/// renamed over the target only when every write, the sync (when asked) and
+/// the close succeeded, so a failed or interrupted write leaves the old file
+/// whole. The target's permission bits are kept (a new name gets what the
+/// umask allows); a symbolic link at the name is replaced, never followed; a
+/// device or a pipe cannot be replaced and is written in place. The signals
+/// of install_interrupt_handler remove the new file while it is unfinished.
+/// Or standard output, written as it comes. Every call returns "" when it
+/// succeeded, else the system's reason ("No space left on device"); after a
+/// failure the new file is gone and the object is closed.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();  // an unfinished new file is removed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  /// Begins the new file for `path`; nothing at `path` changes yet.
+  std::string open(const std::string& path);
+  /// Writes to standard output instead.
+  void open_standard_output();
+  std::string write(std::string_view bytes);
+  /// Puts the file in place (synced first when `sync`); for standard output
+  /// or a device, only the sync.
+  std::string finish(bool sync);
+  /// Removes the new file and leaves the target as it was.
+  void abandon();
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  std::string fail(int error);
+  std::string path_;
+  std::string unfinished_;  // empty: written in place
+  int fd_ = -1;
+  int slot_ = -1;  // where the signal handlers find unfinished_
+};
 
 /// True when the console shows on a terminal, where bytes read from files are
 /// shown with their control characters made harmless.

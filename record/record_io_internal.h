@@ -83,7 +83,11 @@ struct Console {
   int boxes_as_unicode = -1;
 };
 
-Console& the_console();
+/// The one console (an inline function's static: one object for the process).
+inline Console& the_console() {
+  static Console console;
+  return console;
+}
 
 // Console output held back while standard output is not a terminal (a pipe,
 // a file): a scripted session then writes its screens in a few large writes,
@@ -115,7 +119,7 @@ void send_held_console();
 /// Ends a statement's console output (see record/console.cc).
 void flush_console();
 /// Adds one record to the console output, after its line advance.
-void show_record(const std::string& record);
+void show_record(std::string_view record);
 /// The next typed record; the end of input is a fatal end of file.
 std::string console_record();
 
@@ -150,6 +154,9 @@ extern volatile sig_atomic_t interrupt_has_temporary;
 extern char interrupt_temporary[PATH_MAX];
 extern volatile sig_atomic_t interrupt_has_unfinished;
 extern char interrupt_unfinished[PATH_MAX];
+/// From a signal handler: removes the new files of the output files still
+/// being written (record/output_file.cc). Async-signal-safe.
+void remove_output_files();
 
 // ---------------------------------------------------------------------------
 // The file unit (record/file_unit.cc)
@@ -179,7 +186,11 @@ struct FileUnit {
   int last_field_end = 0;  // the last column of the last field read
 };
 
-FileUnit& the_file();
+/// The one file unit.
+inline FileUnit& the_file() {
+  static FileUnit unit;
+  return unit;
+}
 
 // The test seam: named strings standing in for the disk's files.
 struct StringFiles {
@@ -188,6 +199,12 @@ struct StringFiles {
 };
 
 StringFiles& string_store();
+
+/// Creates a file of its own at `prefix` and unpredictable letters, never one
+/// that exists (nor the target of a link planted there); -1 (errno set) when
+/// the folder will not take one. The output files (record/output_file.cc)
+/// make theirs with it too.
+int create_exclusive(const std::string& prefix, mode_t mode, std::string* path);
 
 /// Closes the file and removes what must not outlive the connection: the
 /// temporary file and the new file of a save that was not put in place.
@@ -201,7 +218,7 @@ std::string file_record();
 /// Makes the new file the records will go to at the connection's first write.
 void begin_writing();
 /// Keeps a record; it goes out with the others at close, in one write.
-void file_write_record(const std::string& record);
+void file_write_record(std::string_view record);
 /// Puts what was written in place at close.
 void finish_writing();
 

@@ -48,6 +48,7 @@ void remove_files_of_the_run() {
   if (fd >= 0) ::close(fd);
   if (interrupt_has_temporary) ::unlink(interrupt_temporary);
   if (interrupt_has_unfinished) ::unlink(interrupt_unfinished);
+  remove_output_files();
 }
 
 extern "C" void on_interrupt(int) {
@@ -78,20 +79,14 @@ extern "C" void on_termination(int number) {
   ::_exit(128 + number);  // not reached
 }
 
-}  // namespace
-
-}  // namespace detail
-
-using namespace detail;
-
-void install_interrupt_handler() {
+void install_handlers(bool interrupt_ends_by_signal) {
   for (int number : kEndingSignals) {
     struct sigaction action;
     // One ignored when the program started (trap '' INT, nohup, a script's
     // background job) stays ignored.
     if (::sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
     std::memset(&action, 0, sizeof action);
-    action.sa_handler = number == SIGINT ? on_interrupt : on_termination;
+    action.sa_handler = number == SIGINT && !interrupt_ends_by_signal ? on_interrupt : on_termination;
     sigemptyset(&action.sa_mask);
     for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
     ::sigaction(number, &action, nullptr);
@@ -102,5 +97,13 @@ void install_interrupt_handler() {
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
+
+}  // namespace
+
+}  // namespace detail
+
+void install_interrupt_handler() { detail::install_handlers(false); }
+
+void install_ending_signal_handler() { detail::install_handlers(true); }
 
 }  // namespace torvisk

@@ -4,6 +4,7 @@
 // the fatal error report of a statement that failed.
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <new>
 
 #include "record/record_io.h"
@@ -42,10 +43,7 @@ namespace {
 template <class Data, class Skip, class NextRecord>
 void run_format(const FormatList& list, std::size_t item_count, Data data, Skip skip,
                 NextRecord next_record) {
-  const bool has_data = std::any_of(list.items.begin(), list.items.end(), [](const Descriptor& d) {
-    return d.kind != Descriptor::X && d.kind != Descriptor::slash && d.kind != Descriptor::BN;
-  });
-  if (item_count > 0 && !has_data) record_io_misuse("items for a list without data descriptors");
+  if (item_count > 0 && !list.has_data) record_io_misuse("items for a list without data descriptors");
   std::size_t used = 0;
   for (;;) {
     for (const Descriptor& d : list.items) {
@@ -63,37 +61,49 @@ void run_format(const FormatList& list, std::size_t item_count, Data data, Skip 
   }
 }
 
-// The A field of an item, in `buffer`. A text constant is blank-padded (or
-// cut) to its declared length L, which is the A width unless it says
-// otherwise; then w > L right-aligns the item and w <= L keeps its first w
-// characters.
-void a_field(const Item& item, int width, std::string& buffer) {
-  std::string_view chars;  // the item's characters, blank-padded to length
-  int length = 0;
-  char one = 0;
+// Blanks in a record 16 at a time, the last group running on past `n` into
+// the record's slack: a field's few blanks cost no call.
+void blanks(char* out, std::size_t n) {
+  static constexpr char sixteen[17] = "                ";
+  for (std::size_t k = 0; k < n; k += 16) std::memcpy(out + k, sixteen, 16);
+}
+
+// The characters an A descriptor of `width` shows of an item, blank-padded
+// to the item's declared length L: a text constant's L is the A width unless
+// it says otherwise (its own length under a bare A).
+struct AItem {
+  const char* chars;
+  std::size_t count;  // characters at hand, at most L; blanks follow up to L
+  int length;         // L
+};
+
+AItem a_item(const Item& item, int width) {
   switch (item.kind()) {
     case Item::Kind::text: {
       const std::string_view text = item.text();
-      length = item.length() >= 0 ? item.length() : width > 0 ? width : int(text.size());
-      chars = text.substr(0, std::min(text.size(), std::size_t(length)));
-      break;
+      const int length = item.length() >= 0 ? item.length() : width > 0 ? width : int(text.size());
+      return {text.data(), std::min(text.size(), std::size_t(length)), length};
     }
-    case Item::Kind::chars:
-      length = item.length();
-      chars = std::string_view(item.chars(), std::size_t(length));
-      break;
-    case Item::Kind::char_value:
-      one = item.char_value();
-      length = 1;
-      chars = std::string_view(&one, 1);
-      break;
+    case Item::Kind::chars: return {item.chars(), std::size_t(item.length()), item.length()};
+    case Item::Kind::char_value: return {nullptr, 1, 1};
     default: record_io_misuse("A with a numeric item");
   }
-  const int w = width == 0 ? length : width;
-  const std::size_t shown = std::size_t(std::min(w, length));
-  buffer.assign(std::size_t(std::max(w - length, 0)), ' ');
-  buffer.append(chars.substr(0, std::min(chars.size(), shown)));
-  buffer.append(shown - std::min(chars.size(), shown), ' ');
+}
+
+// The A field of an item, written to out[0, w) with w the A width (a bare A:
+// L): w > L right-aligns the item, w <= L keeps its first w characters.
+void a_field(const Item& item, const AItem& a, std::size_t w, char* out) {
+  const std::size_t length = std::size_t(a.length);
+  const std::size_t lead = w > length ? w - length : 0;
+  const std::size_t shown = std::min(w, length);
+  const std::size_t copied = std::min(a.count, shown);
+  blanks(out, lead);
+  if (item.kind() == Item::Kind::char_value) {
+    if (copied) out[lead] = item.char_value();
+  } else {
+    std::memcpy(out + lead, a.chars, copied);
+  }
+  blanks(out + lead + copied, shown - copied);
 }
 
 int integer_item(const Item& item) {
@@ -108,71 +118,85 @@ float real_item(const Item& item) {
   record_io_misuse("F or E with a non-real item");
 }
 
-// A numeric output field, written to out[0, w).
-void numeric_field(const Descriptor& d, const Item& item, char* out) {
-  switch (d.kind) {
-    case Descriptor::I: format_i(out, integer_item(item), d.width); break;
-    case Descriptor::F: format_f(out, real_item(item), d.width, d.decimals); break;
-    case Descriptor::E: format_e(out, real_item(item), d.width, d.decimals); break;
-    default: record_io_misuse("G is for input only");
-  }
-}
-
-// One output field, in `buffer`: kept across a statement's fields, so a
-// field is formatted without an allocation.
-std::string_view output_field(const Descriptor& d, const Item& item, std::string& buffer) {
-  if (d.kind == Descriptor::A) {
-    a_field(item, d.width, buffer);
-    return buffer;
-  }
-  buffer.resize(std::size_t(std::max(d.width, 0)));
-  numeric_field(d, item, buffer.data());
-  return buffer;
-}
+// The longest record a write statement may build: far beyond any format list
+// of the program (the widths are constants of its statements).
+constexpr std::size_t kLongestRecord = 4096;
 
 // The records of one write statement, each handed to `emit` as it ends;
-// `check` sees each field with the column it ends at before it is placed.
+// `check` sees each numeric field with the column it ends at. The statement's
+// layout was parsed once (its format is a constant); each field is written
+// straight into the record, which is kept from statement to statement, so a
+// record costs no allocation and no copy but the one into its unit. When the
+// items are used up, processing goes on through / and nX up to the next data
+// descriptor or the end of the list; items left at the end of the list start
+// a new record and the list again.
 template <class Emit, class Check>
 void write_records(std::string_view format, std::initializer_list<Item> items, Emit emit,
                    Check check) {
   const FormatList& list = cached_format(format);
-  // Kept from statement to statement: a record costs no allocation.
-  static std::string record, buffer;
-  record.clear();
+  const Item* item = items.begin();
+  const Item* const last = items.end();
+  if (item != last && !list.has_data) record_io_misuse("items for a list without data descriptors");
+  static char record[kLongestRecord + 16];  // 16 of slack for blanks()
+  std::size_t length = 0;  // the record's columns so far
   std::size_t column = 0;  // where the next field goes, counted from 0
-  run_format(
-      list, items.size(),
-      [&](const Descriptor& d, std::size_t k) {
-        const Item& item = *(items.begin() + k);
-        // Columns skipped by nX become blanks only once something follows them.
-        if (record.size() < column) record.resize(column, ' ');
-        if (d.kind != Descriptor::A && record.size() == column) {
-          // At the record's end, as numeric fields nearly always are: in place.
-          const std::size_t width = std::size_t(std::max(d.width, 0));
-          record.resize(column + width);
-          numeric_field(d, item, record.data() + column);
-          check(d, std::string_view(record).substr(column), column + width);
-          column += width;
-          return;
-        }
-        const std::string_view field = output_field(d, item, buffer);
-        check(d, field, column + field.size());
-        record.replace(column, std::min(field.size(), record.size() - column), field);
-        column += field.size();
-      },
-      [&](int n) { column += std::size_t(n); },
-      [&] {
-        emit(record);
-        record.clear();
-        column = 0;
-      });
-  emit(record);  // the end of the statement ends the current record
+  for (;;) {
+    for (const Descriptor& d : list.items) {
+      switch (d.kind) {
+        case Descriptor::X: column += std::size_t(d.width); continue;
+        case Descriptor::slash:
+          emit(std::string_view(record, length));
+          length = column = 0;
+          continue;
+        case Descriptor::BN: continue;
+        default: break;
+      }
+      if (item == last) {
+        emit(std::string_view(record, length));  // the statement ends its record
+        return;
+      }
+      // Columns skipped by nX become blanks only once something follows them.
+      const std::size_t room = kLongestRecord - std::min(column, kLongestRecord);
+      if (length < column && column <= kLongestRecord) blanks(record + length, column - length);
+      char* const out = record + column;
+      std::size_t width = std::size_t(std::max(d.width, 0));
+      AItem a{};
+      if (d.kind == Descriptor::A) {
+        a = a_item(*item, d.width);
+        if (d.width == 0) width = std::size_t(a.length);
+      }
+      if (width > room) record_io_misuse("a record longer than any statement writes");
+      switch (d.kind) {
+        case Descriptor::A: a_field(*item, a, width, out); break;
+        case Descriptor::I:
+          format_i(out, integer_item(*item), d.width);
+          check(d, std::string_view(out, width), column + width);
+          break;
+        case Descriptor::F:
+          format_f(out, real_item(*item), d.width, d.decimals);
+          check(d, std::string_view(out, width), column + width);
+          break;
+        case Descriptor::E:
+          format_e(out, real_item(*item), d.width, d.decimals);
+          check(d, std::string_view(out, width), column + width);
+          break;
+        default: record_io_misuse("G is for input only");
+      }
+      column += width;
+      length = column;
+      ++item;
+    }
+    if (item == last) break;
+    emit(std::string_view(record, length));
+    length = column = 0;
+  }
+  emit(std::string_view(record, length));  // the end of the statement ends the current record
 }
 
 // One read statement: `next` gives each record, `fail` builds the error for a
 // bad field at a column of the current record. `*field_end` is left at the
-// last column of the last field read: its descriptor's width, even where a
-// comma ended the field early.
+// last column of the last field read: where its descriptor's width ends, or
+// the comma that ended it early.
 template <class Next, class Fail>
 void read_records(std::string_view format, std::initializer_list<Item> items, Next next,
                   Fail fail, int* field_end) {
@@ -207,6 +231,7 @@ void read_records(std::string_view format, std::initializer_list<Item> items, Ne
         std::string text = field(std::size_t(d.width));
         const std::size_t comma = text.find(',');
         column += comma == std::string::npos ? text.size() : comma + 1;
+        if (comma != std::string::npos) *field_end = int(column);  // reading stopped at the comma
         FieldStatus status;
         if (d.kind == Descriptor::I) {
           if (item.kind() != Item::Kind::int_var) record_io_misuse("I reads an integer variable");
@@ -245,7 +270,8 @@ RecordError no_memory(Unit unit) {
 
 void write_statement(Unit unit, std::string_view format, std::initializer_list<Item> items) {
   if (unit == console) {
-    write_records(format, items, show_record, [](const Descriptor&, std::string_view, std::size_t) {});
+    write_records(format, items, show_record,
+                  [](const Descriptor&, std::string_view, std::size_t) {});
     flush_console();
     return;
   }

@@ -56,9 +56,11 @@ std::vector<std::string> words(std::string_view text, char after = ' ') {
   return pieces;
 }
 
-std::string num(double value) { return pad(four_digits(value), kNumber); }
+// A number in its column keeps a blank before it even when it fills the
+// column (a three-digit exponent), so numbers never run together.
+std::string num(double value) { return pad(" " + four_digits(value), kNumber); }
 
-std::string sci(double value) { return pad(scientific(value), kNumber); }
+std::string sci(double value) { return pad(" " + scientific(value), kNumber); }
 
 std::string sr_text(double sr) { return std::isfinite(sr) ? four_digits(sr) : "none"; }
 

@@ -146,6 +146,19 @@ TEST(TextSummary, NoFailureNamesTheMaterialsWithoutStrengths) {
   EXPECT_EQ(text.find("first-ply failure"), std::string::npos) << text;
 }
 
+// Numbers that fill their column (a sign and a three-digit exponent) still
+// stand apart: the load's N row and a mid-plane strain row read back as
+// separate numbers.
+TEST(TextSummary, NumbersWithThreeDigitExponentsKeepABlankBetween) {
+  testing::WorkedCase w = testing::worked_case();
+  w.load.N = mech::Vec3(1.01e300, -1.05e284, -2.5e-300);
+  w.response.strain_mechanical = mech::Vec3(-1.5e-300, 2.25e300, -3e100);
+  const std::string text = text_of(w.document());
+  EXPECT_NE(text.find("  N [N/m]         1.01e+300 -1.05e+284  -2.5e-300\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  mechanical     -1.500e-300 2.250e+300 -3.000e+100  1.250e-01"), std::string::npos)
+      << text;
+}
+
 // Long titles, names, layups and tie lists wrap; nothing passes column 100.
 TEST(TextSummary, EveryLineFitsOneHundredColumns) {
   testing::WorkedCase w = testing::worked_case();

@@ -10,9 +10,9 @@ seconds=${1:-60}
 out="$top/build-fuzz"
 CXX=clang++ cmake -S "$top" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
   -DTORVISK_FUZZ=ON >/dev/null
-cmake --build "$out" -j"$(nproc)" --target fuzz_fields fuzz_laminate_file fuzz_case
+cmake --build "$out" -j"$(nproc)" --target fuzz_fields fuzz_laminate_file fuzz_case fuzz_material_file
 mkdir -p "$out/run"
-for target in fuzz_fields fuzz_laminate_file fuzz_case; do
+for target in fuzz_fields fuzz_laminate_file fuzz_case fuzz_material_file; do
   mkdir -p "$out/corpus_$target"
   [ -d "$top/fuzz/seeds_$target" ] && cp "$top/fuzz/seeds_$target"/* "$out/corpus_$target/" 2>/dev/null || true
   (cd "$out/run" && "$out/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -close_fd_mask=2 "$out/corpus_$target")

@@ -18,6 +18,9 @@
  *                               reports ERR (as NFS reports a late write error)
  *   TORVISK_FAULT_FSYNC=ERR     fsync and fdatasync of a chosen descriptor fail
  *   TORVISK_FAULT_RENAME=ERR    a rename onto a chosen name fails, nothing moved
+ *   TORVISK_FAULT_EXCHANGE=ERR  renameat2 onto a chosen name fails, nothing moved
+ *                               (EINVAL: a file system that cannot exchange)
+ *   TORVISK_FAULT_UNLINK=ERR    unlink of a chosen name fails, nothing removed
  *   TORVISK_FAULT_CREATE=ERR    an open that may create a chosen name (O_CREAT)
  *                               fails, nothing created (an unusable folder)
  *   TORVISK_FAULT_LOG=PATH      one line per injected fault is appended there
@@ -48,7 +51,8 @@ struct fault {
   long calls;     /* chosen calls seen so far */
 };
 
-static struct fault write_fault, read_fault, close_fault, fsync_fault, rename_fault, create_fault;
+static struct fault write_fault, read_fault, close_fault, fsync_fault, rename_fault, create_fault,
+    exchange_fault, unlink_fault;
 static long space_left = -1; /* -1: unlimited */
 static int disk_full;
 static int configured;
@@ -59,7 +63,8 @@ static const struct {
 } errno_names[] = {
     {"ENOSPC", ENOSPC}, {"EIO", EIO},       {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG},
     {"EAGAIN", EAGAIN}, {"EINTR", EINTR},   {"EROFS", EROFS},   {"EACCES", EACCES},
-    {"EXDEV", EXDEV},   {"EPERM", EPERM},   {"EBADF", EBADF},
+    {"EXDEV", EXDEV},   {"EPERM", EPERM},   {"EBADF", EBADF},   {"EINVAL", EINVAL},
+    {"ENOSYS", ENOSYS},
 };
 static const struct {
   const char* name;
@@ -120,6 +125,8 @@ static void configure(void) {
   parse_fault("TORVISK_FAULT_FSYNC", &fsync_fault, 0);
   parse_fault("TORVISK_FAULT_RENAME", &rename_fault, 0);
   parse_fault("TORVISK_FAULT_CREATE", &create_fault, 0);
+  parse_fault("TORVISK_FAULT_EXCHANGE", &exchange_fault, 0);
+  parse_fault("TORVISK_FAULT_UNLINK", &unlink_fault, 0);
   const char* space = getenv("TORVISK_FAULT_SPACE");
   if (space && *space) space_left = atol(space);
 }
@@ -255,6 +262,22 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
   configure();
   if (rename_fault.nth && name_is_chosen(to) && strikes(&rename_fault, "renameat")) return -1;
   return real(from_dir, from, to_dir, to);
+}
+
+int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+  static int (*real)(int, const char*, int, const char*, unsigned);
+  if (!real) *(void**)&real = next_call("renameat2");
+  configure();
+  if (exchange_fault.nth && name_is_chosen(to) && strikes(&exchange_fault, "renameat2")) return -1;
+  return real(from_dir, from, to_dir, to, flags);
+}
+
+int unlink(const char* path) {
+  static int (*real)(const char*);
+  if (!real) *(void**)&real = next_call("unlink");
+  configure();
+  if (unlink_fault.nth && name_is_chosen(path) && strikes(&unlink_fault, "unlink")) return -1;
+  return real(path);
 }
 
 /* The mode argument is there only with O_CREAT (or O_TMPFILE). */

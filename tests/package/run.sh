@@ -23,6 +23,8 @@ root=$scratch/root
 dpkg-deb -x "$deb" "$root" || { echo "--- dpkg-deb -x failed"; exit 1; }
 
 for f in usr/bin/torvisk usr/share/torvisk/MATLDATA.MKS usr/share/torvisk/MATLDATA.ENG \
+         usr/share/torvisk/materials/tsai-hahn-1980-si.toml usr/share/torvisk/materials/tsai-hahn-1980-us.toml \
+         usr/share/torvisk/materials/wwfe-1998.toml \
          usr/share/man/man1/torvisk.1.gz usr/share/man/man5/torvisk-files.5.gz \
          usr/share/doc/torvisk/copyright usr/share/doc/torvisk/changelog.gz \
          usr/share/doc/torvisk/examples/README.md; do
@@ -67,6 +69,24 @@ for case_dir in "$examples"/*/; do
   [ -z "$extra" ] || fail "$name: unexpected files $extra"
 done
 [ $count -eq 4 ] || fail "expected four examples, found $count"
+
+# The command line's material files, found where the package put them by a
+# program run from a folder holding nothing, with an empty home: the three
+# files, fourteen materials, and a case naming one of them analysed.
+mkdir -p "$scratch/materials-run" "$scratch/home"
+listing=$(cd "$scratch/materials-run" && env -u TORVISK_MATERIALS -u XDG_DATA_HOME HOME="$scratch/home" \
+  "$root/usr/bin/torvisk" materials --format csv 2>&1)
+[ $? -eq 0 ] || fail "torvisk materials: $listing"
+rows=$(printf '%s\n' "$listing" | tail -n +2 | grep -c "^[^,]*,[^,]*,[^,]*,$root/usr/share/torvisk/materials/")
+[ "$rows" = 14 ] || fail "torvisk materials lists $rows materials of the installed files, expected 14: $listing"
+for name in T300/5208 AS4/3501-6 E-glass/MY750; do
+  printf '%s\n' "$listing" | grep -q "^$name," || fail "torvisk materials does not list $name"
+done
+printf 'units = "N-mm"\n[materials.cf]\nlibrary = "T300/BSL914C"\n[laminate]\nlayup = "[0/90]s"\nply_thickness = 0.125\n[[load]]\nN = [100.0, 0.0, 0.0]\n' \
+  >"$scratch/materials-run/case.toml"
+(cd "$scratch/materials-run" && env -u TORVISK_MATERIALS -u XDG_DATA_HOME HOME="$scratch/home" \
+  "$root/usr/bin/torvisk" analyse case.toml >/dev/null 2>"$scratch/materials-run/err") \
+  || fail "a case naming an installed material: $(cat "$scratch/materials-run/err")"
 
 # The manual pages as man shows them, when man is at hand.
 if command -v man >/dev/null; then

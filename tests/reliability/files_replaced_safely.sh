@@ -1,6 +1,7 @@
 # Saving over an existing file: the laminate, loading and report writers put
-# the new file beside the old one and rename it over only when every write,
-# the sync and the close succeeded. Whatever fails, or interrupts the save,
+# the new file beside the old one and put it in place only when every write,
+# the sync and the close succeeded (data files are renamed over the old one;
+# tests/reliability/report_file.sh shows the report's exchange). Whatever fails, or interrupts the save,
 # the old file stays whole and nothing else is left behind.
 . "$(dirname "$0")/lib.sh"
 transcripts=$(cd "$(dirname "$0")/../transcripts" && pwd)
@@ -107,7 +108,9 @@ expect_status 4 "temperature beyond F7.2"
 expect_report '\r\nNumber out of range,\r\n File=example.lod, Unit=10, Record=10, Position=21\r\n in LODWRIT\r\nCalled by _MAIN\r\n' \
   "temperature beyond F7.2"
 expect_same "$work/example.lod" "$scratch/old" "temperature beyond F7.2: the older file"
-session "$loading"
+# A data file is renamed over the older one after its sync, never exchanged
+# (an exchange that would fail is never asked for).
+session "$loading" "$(faulty)" TORVISK_FAULT_FILE='*example.lod*' TORVISK_FAULT_EXCHANGE=EIO
 expect_status 0 "loading replaced"
 expect_same "$work/example.lod" "$transcripts/loading/example_with_loads_saved/expect/example.lod" "loading replaced"
 expect_only MATLDATA.ENG MATLDATA.MKS example.lod lam1.dat

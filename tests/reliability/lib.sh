@@ -58,6 +58,16 @@ expect_only() {
   [ "$actual" = "$wanted" ] || fail "files left: [$actual], expected [$wanted]"
 }
 
+# wait_until_stopped PID: waits (two seconds at most) until the process has
+# stopped itself, or ended.
+wait_until_stopped() {
+  for tick in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+    state=$(ps -o stat= -p "$1" 2>/dev/null)
+    case $state in T*|Z*|'') return ;; esac
+    sleep 0.1
+  done
+}
+
 finish() {
   [ "$failures" -eq 0 ] && exit 0
   echo "=== last stdout:"; tail -20 "$out" | cat -A

@@ -33,6 +33,54 @@ expect_status 0 "not synced"
 expect_same "$work/core.out" "$expected" "not synced"
 [ "$(stat -c %a "$work/core.out")" = 600 ] || fail "report: mode $(stat -c %a "$work/core.out")"
 
+# The report is exchanged with the older one, which is then removed: no rename
+# is made (one that would fail is never asked for) and nothing is left.
+refused_at_close='\r\nWrite refused by the device,\r\n File=core.out, Unit=10, Record=170, Position=65\r\n in OUTPUT\r\nCalled by _MAIN\r\n'
+cp "$scratch/old" "$work/core.out"
+session "$report" "$(faulty)" TORVISK_FAULT_FILE='*core.out*' TORVISK_FAULT_RENAME=EIO
+expect_status 0 "exchanged"
+expect_same "$work/core.out" "$expected" "exchanged"
+expect_only core.lam core.out mech.lod other.lod
+
+# A file system that cannot exchange: the report is renamed over the older
+# one instead, and a refused rename is reported with the older report kept.
+cp "$scratch/old" "$work/core.out"
+session "$report" "$(faulty)" TORVISK_FAULT_FILE='*core.out*' TORVISK_FAULT_EXCHANGE=EINVAL
+expect_status 0 "no exchange"
+expect_same "$work/core.out" "$expected" "no exchange"
+expect_only core.lam core.out mech.lod other.lod
+cp "$scratch/old" "$work/core.out"
+session "$report" "$(faulty)" TORVISK_FAULT_FILE='*core.out*' TORVISK_FAULT_EXCHANGE=ENOSYS \
+  TORVISK_FAULT_RENAME=EIO
+expect_status 4 "no exchange, rename refused"
+expect_report "$refused_at_close" "no exchange, rename refused"
+expect_same "$work/core.out" "$scratch/old" "no exchange, rename refused: the older report"
+expect_only core.lam core.out mech.lod other.lod
+
+# An exchange refused for another reason is a refused write, not retried.
+session "$report" "$(faulty)" TORVISK_FAULT_FILE='*core.out*' TORVISK_FAULT_EXCHANGE=EIO
+expect_status 4 "exchange refused"
+expect_report "$refused_at_close" "exchange refused"
+expect_same "$work/core.out" "$scratch/old" "exchange refused: the older report"
+expect_only core.lam core.out mech.lod other.lod
+
+# No report yet: there is nothing to exchange with, so it is renamed into place.
+rm "$work/core.out"
+session "$report" "$(faulty)" TORVISK_FAULT_FILE='*core.out*' TORVISK_FAULT_RENAME=EIO
+expect_status 4 "first report, rename refused"
+expect_report "$refused_at_close" "first report, rename refused"
+expect_only core.lam mech.lod other.lod
+
+# A signal at the exchange or at the removal of the older report waits until
+# both are done: the run ends by it, the new report whole, nothing left.
+for fault in TORVISK_FAULT_EXCHANGE=SIGTERM TORVISK_FAULT_UNLINK=SIGTERM; do
+  cp "$scratch/old" "$work/core.out"
+  session "$report" "$(faulty)" TORVISK_FAULT_FILE='*core.out*' "$fault"
+  expect_status 143 "$fault"
+  expect_same "$work/core.out" "$expected" "$fault: the report"
+  expect_only core.lam core.out mech.lod other.lod
+done
+
 # A link planted at the report name in a shared folder: its target untouched.
 mkdir "$scratch/shared"
 cp "$scratch/old" "$scratch/shared/victim"
@@ -56,11 +104,7 @@ printf "$report" >"$scratch/stdin"
 (cd "$work" && exec env "$(faulty)" TORVISK_FAULT_FILE='*core.out*' TORVISK_FAULT_WRITE=3:SIGSTOP \
    "$program" <"$scratch/stdin" >/dev/null 2>&1) &
 held=$!
-for tick in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-  state=$(ps -o stat= -p "$held" 2>/dev/null)
-  case $state in T*|Z*|'') break ;; esac
-  sleep 0.1
-done
+wait_until_stopped "$held"
 (cd "$work" && "$program" <"$scratch/other_stdin" >/dev/null 2>&1)
 kill -CONT "$held" 2>/dev/null
 wait "$held"
