@@ -124,9 +124,7 @@ Run define_envelope(CLI::App& cmd) {
   cmd.add_option("--load-case", e->load_case, "The load case about which (its number or name; default the first)")
       ->type_name("N|NAME");
   cmd.add_option("--rays", e->rays, "Rays from the origin, 4 to 100000 (default 360)")->type_name("N");
-  // --last-ply alone is the total ply discount.
-  cmd.add_flag("--last-ply{total}", e->last_ply, "Last-ply failure (total ply discount), not first-ply")
-      ->check(CLI::IsMember({"total"}));
+  cmd.add_flag("--last-ply", e->last_ply, "Last-ply failure (total ply discount), not first-ply");
   // One name each time it is given (or a list), so the case file after it is not taken for one.
   cmd.add_option("--criterion", e->criteria, "A criterion to draw (again, or NAME,NAME, for more; default all)")
       ->allow_extra_args(false)

@@ -63,7 +63,7 @@ struct EnvelopeOptions {
   std::string plane;                  // two of Nx, Ny, Nxy, Mx, My, Mxy: "Nx,Ny"
   std::string load_case;              // its number (from 1) or name; empty: the first
   int rays = 360;                     // 4 ... 100,000
-  std::string last_ply;               // empty: first-ply failure; "total"
+  bool last_ply = false;              // the total ply discount's, not first-ply failure
   std::vector<std::string> criteria;  // the curves; empty: every criterion
   std::string format = "text";        // text | json | csv
   std::string output;                 // empty or "-": standard output

@@ -90,7 +90,7 @@ int envelope(const EnvelopeOptions& o) {
   options.rays = o.rays;
   if (const std::string problem = read_criteria(o.criteria, options.criteria); !problem.empty())
     return usage(problem);
-  options.last_ply = !o.last_ply.empty();
+  options.last_ply = o.last_ply;
   const bool results_to_stdout = o.output.empty() || o.output == "-";
   if (o.plot == "-" && results_to_stdout)
     return usage("--plot - and the results would share standard output: give -o FILE for the results");
