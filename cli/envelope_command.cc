@@ -111,6 +111,23 @@ int envelope(const EnvelopeOptions& o) {
     return usage(problem);
   const mech::LoadCase& load = c.loads[index];
 
+  // Every criterion judges a ply by its material's strengths: name those without.
+  std::string bare;
+  int bare_count = 0;
+  for (const mech::Ply& ply : c.laminate.plies) {
+    if (ply.core || ply.material < 0) continue;
+    const mech::Material& m = c.laminate.materials.at(ply.material);
+    const std::string quoted = "'" + m.name + "'";
+    if (m.strengths || bare.find(quoted) != std::string::npos) continue;
+    bare += (bare.empty() ? "" : ", ") + quoted;
+    ++bare_count;
+  }
+  if (!bare.empty()) {
+    complain(o.case_file + ": an envelope needs the strengths of every ply's material; " + bare +
+             (bare_count > 1 ? " have" : " has") + " none (give Xt, Xc, Yt, Yc and S)");
+    return kBadInput;
+  }
+
   mech::Envelope e;
   try {
     e = mech::envelope(c.laminate, load, options);
