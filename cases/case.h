@@ -4,10 +4,12 @@
 // (ultimate strains and ST filled in), so a Case needs no further reading.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
 
 namespace torvisk::cases {
@@ -17,7 +19,17 @@ struct Case {
   mech::UnitSystem units = mech::UnitSystem::SI;
   mech::Laminate laminate;         // materials named, plies from the top
   std::string layup;               // the shorthand as given; empty when plies were listed
+  // [laminate]'s own material (an index into laminate.materials; -1 when the
+  // case leaves it open) and ply thickness (the material's own when not
+  // given): what a design search lays its plies in.
+  int material = -1;
+  std::optional<double> ply_thickness;
+  int laminate_line = 0;           // the [laminate] table's line, for messages
   std::vector<mech::LoadCase> loads;
+  mech::CriterionSet criteria = mech::kEveryCriterion;  // the criteria that sign the case off
+  // [failure]: last-ply failure asked for by the case, and how a ply is discounted.
+  std::optional<mech::Discount> last_ply;
+  double matrix_retention = 0;                           // in [0, 1)
 };
 
 /// A case or data file that is wrong: the file, the line (0: the file as a

@@ -106,8 +106,11 @@ constexpr const char* kStrengthKeys[] = {"Xt",  "Xc",  "Yt",  "Yc",   "S",      
 // file and the line of the key at fault.
 class Reader {
  public:
-  explicit Reader(std::string file) : file_(std::move(file)) {}
+  explicit Reader(std::string file, bool layup_optional = false)
+      : file_(std::move(file)), layup_optional_(layup_optional) {}
   const std::string& file() const { return file_; }
+  // A design case lays its own plies: the layup is then only a baseline.
+  bool layup_optional() const { return layup_optional_; }
 
   [[noreturn]] void fail(int line, const std::string& message) const {
     throw CaseError(file_, line, message);
@@ -206,6 +209,7 @@ class Reader {
 
  private:
   std::string file_;
+  bool layup_optional_ = false;
 };
 
 // The ply stiffness [Q] is positive definite only while nu12 * nu21 =
@@ -367,7 +371,8 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
   const Value* layup = table.find("layup");
   const Value* plies = table.find("ply");
   if (layup && plies) r.fail(plies->line, "give either layup or [[laminate.ply]] tables, not both");
-  if (!layup && !plies) r.fail(table.line, "the laminate needs a layup or [[laminate.ply]] tables");
+  if (!layup && !plies && !r.layup_optional())
+    r.fail(table.line, "the laminate needs a layup or [[laminate.ply]] tables");
 
   // The laminate's material and ply thickness: defaults for every ply.
   int material = -1;
@@ -376,6 +381,11 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
   else if (materials.list.size() == 1) material = 0;
   std::optional<double> thickness;
   if (const Value* t = table.find("ply_thickness")) thickness = r.positive(*t, "ply_thickness");
+  c.material = material;
+  c.ply_thickness = thickness;
+  if (!thickness && material >= 0) c.ply_thickness = materials.defaults[material].ply_thickness;
+  c.laminate_line = table.line;
+  if (!layup && !plies) return;
 
   std::optional<double> core_thickness;
   const Value* core = table.find("core");
@@ -473,10 +483,12 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
 
 mech::LoadCase read_load(const Reader& r, const Value& table, const Materials& materials, int number) {
   r.expect(table, Kind::table, "a load case", "a table");
-  r.only(table, {"name", "N", "M", "temperature", "cure_temperature", "moisture"}, "a load case");
+  r.only(table, {"name", "N", "M", "temperature", "cure_temperature", "moisture", "factor"},
+         "a load case");
   mech::LoadCase load;
   load.name = "load case " + std::to_string(number);
   if (const Value* v = table.find("name")) load.name = r.string(*v, "name");
+  if (const Value* v = table.find("factor")) load.factor = r.positive(*v, "factor");
   if (const Value* v = table.find("N")) load.N = r.vector3(*v, "N", "[Nx, Ny, Nxy]");
   if (const Value* v = table.find("M")) load.M = r.vector3(*v, "M", "[Mx, My, Mxy]");
   const Value* service = table.find("temperature");
@@ -505,8 +517,54 @@ mech::LoadCase read_load(const Reader& r, const Value& table, const Materials& m
   return load;
 }
 
+// criteria = ["tsai_wu", "puck"]: the criteria that sign the case off, by
+// their keys; at least one, each at most once.
+mech::CriterionSet read_criteria(const Reader& r, const Value& v) {
+  if (v.kind != Kind::array || v.items.empty())
+    r.fail(v.line, "criteria must be an array of criterion names, such as [\"tsai_wu\", \"puck\"]");
+  mech::CriterionSet set{};
+  for (const Value& item : v.items) {
+    const std::string& key = r.string(item, "a criterion");
+    const std::optional<mech::Criterion> c = mech::criterion_named(key);
+    if (!c) {
+      std::string message = "unknown criterion '" + key + "' in criteria";
+      std::string_view best;
+      int best_distance = 4;
+      std::string all;
+      for (const mech::CriterionName& n : mech::kCriterionNames) {
+        const int d = edit_distance(key, n.key);
+        if (d < best_distance) best = n.key, best_distance = d;
+        all += (all.empty() ? "" : ", ") + std::string(n.key);
+      }
+      if (!best.empty()) message += " (did you mean '" + std::string(best) + "'?)";
+      r.fail(item.line, message + "; the criteria are " + all);
+    }
+    if (set[static_cast<int>(*c)]) r.fail(item.line, "criteria names " + key + " twice");
+    set[static_cast<int>(*c)] = true;
+  }
+  return set;
+}
+
+// [failure]: last_ply = "total" | "mode", matrix_retention in [0, 1).
+void read_failure(const Reader& r, const Value& table, Case& c) {
+  r.expect(table, Kind::table, "failure", "a table");
+  r.only(table, {"last_ply", "matrix_retention"}, "[failure]");
+  if (const Value* v = table.find("last_ply")) {
+    const std::string& how = r.string(*v, "last_ply");
+    if (how == "total") c.last_ply = mech::Discount::total;
+    else if (how == "mode") c.last_ply = mech::Discount::mode;
+    else r.fail(v->line, "last_ply must be \"total\" or \"mode\", got \"" + how + "\"");
+  }
+  if (const Value* v = table.find("matrix_retention")) {
+    const double x = r.number(*v, "matrix_retention");
+    if (!(x >= 0 && x < 1))
+      r.fail(v->line, "matrix_retention must lie in [0, 1), got " + shortest(x));
+    c.matrix_retention = x;
+  }
+}
+
 Case read_case(const Reader& r, const Value& root, MaterialLibrary& library) {
-  r.only(root, {"units", "title", "materials", "laminate", "load"}, "the case");
+  r.only(root, {"units", "title", "materials", "laminate", "load", "criteria", "failure"}, "the case");
   Case c;
   const Value* units = root.find("units");
   if (!units) r.fail(0, "the case needs units = \"SI\", \"N-mm\" or \"US\"");
@@ -551,6 +609,8 @@ Case read_case(const Reader& r, const Value& root, MaterialLibrary& library) {
   }
   for (const Value& item : loads->items)
     c.loads.push_back(read_load(r, item, materials, static_cast<int>(c.loads.size()) + 1));
+  if (const Value* v = root.find("criteria")) c.criteria = read_criteria(r, *v);
+  if (const Value* v = root.find("failure")) read_failure(r, *v, c);
   return c;
 }
 
@@ -583,6 +643,13 @@ Case read_case_file(const std::string& path) {
   const std::string text = read_text_file(path);
   if (ends_with(path, ".json")) return read_case_json(text, path);
   return read_case_toml(text, path);
+}
+
+Case read_design_case_file(const std::string& path) {
+  const std::string text = read_text_file(path);
+  const Reader r(path, true);
+  return read_case(r, ends_with(path, ".json") ? parse_json(text, path) : parse_toml(text, path),
+                   MaterialLibrary::standard());
 }
 
 StrengthsFile read_strengths_file(const std::string& path) {

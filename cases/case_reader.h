@@ -43,6 +43,10 @@ Case read_case_json(std::string_view text, const std::string& file, int first_li
 /// A case file by its extension: .json is JSON, anything else TOML.
 Case read_case_file(const std::string& path);
 
+/// A case for the design search: its [laminate] may give only material and
+/// ply_thickness, the layup (the baseline) being optional.
+Case read_design_case_file(const std::string& path);
+
 /// The strength keys of a material as typed; unset where not given.
 struct StrengthInput {
   std::optional<double> Xt, Xc, Yt, Yc, S, ST, e1t, e1c, e2t, e2c, g12u, F12_star;

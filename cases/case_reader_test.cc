@@ -108,6 +108,32 @@ TEST(CaseReader, ReadsEveryPartOfATomlCase) {
   EXPECT_EQ(c.loads[1].M, mech::Vec3(0, 2.5, 0));
   EXPECT_EQ(c.loads[1].temperature, c.loads[1].cure_temperature);
   EXPECT_EQ(c.loads[1].moisture, (std::vector<double>{0.25, 0.25}));
+  // No factor, criteria nor [failure]: factor 1, every criterion, no last-ply failure.
+  EXPECT_EQ(c.loads[0].factor, 1.0);
+  EXPECT_EQ(c.criteria, mech::kEveryCriterion);
+  EXPECT_FALSE(c.last_ply);
+}
+
+TEST(CaseReader, MarginsAndTheModeDiscount) {
+  const Case c = read_case_toml(R"(units = "SI"
+criteria = ["puck", "tsai_wu"]
+[failure]
+last_ply = "mode"
+matrix_retention = 0.1
+[materials.cf]
+library = "T300/5208"
+[laminate]
+layup = "[0/90]s"
+[[load]]
+factor = 1.5
+)", "m.toml");
+  EXPECT_EQ(c.loads[0].factor, 1.5);
+  mech::CriterionSet expected{};
+  expected[static_cast<int>(mech::Criterion::tsai_wu)] = true;
+  expected[static_cast<int>(mech::Criterion::puck)] = true;
+  EXPECT_EQ(c.criteria, expected);
+  EXPECT_EQ(c.last_ply, mech::Discount::mode);
+  EXPECT_EQ(c.matrix_retention, 0.1);
 }
 
 TEST(CaseReader, JsonIsTheSameModel) {
@@ -202,6 +228,10 @@ const Mistake kMistakes[] = {
      "c.toml:4: g12u must be positive, got -0.01"},
     {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300/5208\"\nF12_star = 1\n",
      "c.toml:4: F12_star must lie strictly between -1 and 1, got 1"},
+    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300/5208\"\npuck_p_plus = 1.5\n",
+     "c.toml:4: puck_p_plus must lie between 0 and 1, got 1.5"},
+    {"units = \"SI\"\n[materials.cf]\nlibrary = \"T300/5208\"\n\npuck_p_minus = -0.1\n",
+     "c.toml:5: puck_p_minus must lie between 0 and 1, got -0.1"},
     {"units = \"SI\"\n[materials.g]\nE1 = 1e9\nE2 = 1e9\nG12 = 1e9\nnu12 = 0.3\nXt = 1e6\nS = 1e6\n",
      "c.toml:2: material 'g' gives strength keys but not Xc, Yt, Yc (strengths need all of Xt, Xc, "
      "Yt, Yc, S)"},
@@ -255,6 +285,22 @@ const Mistake kMistakes[] = {
     {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
      "Nx = 1\n",
      "c.toml:7: unknown key 'Nx' in a load case (did you mean 'N'?)"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
+     "factor = 0\n",
+     "c.toml:7: factor must be positive, got 0"},
+    {"units = \"SI\"\ncriteria = [\"tsai_wu\",\n  \"tsai-hill\"]\n[materials.a]\nlibrary = \"T300/5208\"\n"
+     "[laminate]\nlayup = \"[0]\"\n[[load]]\n",
+     "c.toml:3: unknown criterion 'tsai-hill' in criteria (did you mean 'tsai_hill'?); the criteria are "
+     "max_stress, max_strain, tsai_hill, tsai_wu, hoffman, hashin, puck"},
+    {"units = \"SI\"\ncriteria = []\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n"
+     "[[load]]\n",
+     "c.toml:2: criteria must be an array of criterion names, such as [\"tsai_wu\", \"puck\"]"},
+    {"units = \"SI\"\n[failure]\nmatrix_retention = 1\n[materials.a]\nlibrary = \"T300/5208\"\n"
+     "[laminate]\nlayup = \"[0]\"\n[[load]]\n",
+     "c.toml:3: matrix_retention must lie in [0, 1), got 1"},
+    {"units = \"SI\"\n[failure]\nlast_ply = \"partial\"\n[materials.a]\nlibrary = \"T300/5208\"\n"
+     "[laminate]\nlayup = \"[0]\"\n[[load]]\n",
+     "c.toml:3: last_ply must be \"total\" or \"mode\", got \"partial\""},
     {"units = \"SI\"\nunits = \"US\"\n", nullptr},  // toml++'s own words: only the line is ours
 };
 

@@ -76,7 +76,9 @@ void write_case_toml(std::ostream& out, const Case& c, const std::string& commen
           << "\nYc = " << number(s->Yc) << "\nS = " << number(s->S) << "\nST = " << number(s->ST)
           << "\ne1t = " << number(s->e1t) << "\ne1c = " << number(s->e1c)
           << "\ne2t = " << number(s->e2t) << "\ne2c = " << number(s->e2c)
-          << "\ng12u = " << number(s->g12u) << "\nF12_star = " << number(s->F12_star) << "\n";
+          << "\ng12u = " << number(s->g12u) << "\nF12_star = " << number(s->F12_star)
+          << "\npuck_p_plus = " << number(s->puck_p_plus)
+          << "\npuck_p_minus = " << number(s->puck_p_minus) << "\n";
     }
   }
 

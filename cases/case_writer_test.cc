@@ -27,6 +27,8 @@ void expect_same(const Case& a, const Case& b) {
       EXPECT_EQ(x.strengths->Yc, y.strengths->Yc);
       EXPECT_EQ(x.strengths->e2t, y.strengths->e2t);
       EXPECT_EQ(x.strengths->F12_star, y.strengths->F12_star);
+      EXPECT_EQ(x.strengths->puck_p_plus, y.strengths->puck_p_plus);
+      EXPECT_EQ(x.strengths->puck_p_minus, y.strengths->puck_p_minus);
     }
   }
   ASSERT_EQ(a.laminate.plies.size(), b.laminate.plies.size());
@@ -59,6 +61,7 @@ title = "a \"quoted\" title"
 [materials.cf]
 library = "T300/5208"
 F12_star = -0.25
+puck_p_minus = 0.2
 [laminate]
 layup = "[0/±45/C]s"
 core = { thickness = 0.01 }
@@ -69,6 +72,9 @@ temperature = 21
 cure_temperature = 177
 moisture = 0.3
 )", "in.toml");
+  // Puck's inclinations: one typed, the other the library's carbon/epoxy value.
+  EXPECT_EQ(c.laminate.materials[0].strengths->puck_p_minus, 0.2);
+  EXPECT_EQ(c.laminate.materials[0].strengths->puck_p_plus, 0.35);
   std::ostringstream out;
   write_case_toml(out, c);
   EXPECT_NE(out.str().find("layup = \"[0/45/-45/C/-45/45/0]\"\n"), std::string::npos) << out.str();

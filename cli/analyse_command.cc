@@ -15,6 +15,7 @@
 #include "cases/session_files.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
 #include "results/results.h"
 
@@ -61,8 +62,16 @@ std::string overflow(const mech::Response& r) {
 }
 
 // Every load case through the mechanics; a result that is not finite is an
-// error naming the load case and where it overflows.
-void analyse_loads(Analysed& a, const mech::Options& options) {
+// error naming the load case and where it overflows. The command line's
+// choices stand over the case's own: --last-ply over [failure], --factor over
+// every load case's factor.
+void analyse_loads(Analysed& a, const AnalyseOptions& o) {
+  mech::Options options;
+  options.last_ply = o.last_ply || a.c.last_ply;
+  options.discount = o.last_ply ? *o.last_ply : a.c.last_ply.value_or(mech::Discount::total);
+  options.matrix_retention = a.c.matrix_retention;
+  if (o.factor)
+    for (mech::LoadCase& load : a.c.loads) load.factor = *o.factor;
   a.responses.reserve(a.c.loads.size());
   for (const mech::LoadCase& load : a.c.loads) {
     a.responses.push_back(mech::analyse(a.c.laminate, load, options));
@@ -79,7 +88,14 @@ results::Document document(const Analysed& a) {
   doc.layup = a.c.layup;
   for (const mech::LoadCase& load : a.c.loads) doc.loads.push_back(&load);
   for (const mech::Response& r : a.responses) doc.responses.push_back(&r);
+  doc.sign_off = a.c.criteria;
   return doc;
+}
+
+// Whether a case's critical margin of safety is negative (a margin of exactly 0 passes).
+bool fails_check(const results::Document& doc) {
+  const std::optional<mech::CriticalMargin> c = mech::critical_margin(doc.loads, doc.responses, doc.sign_off);
+  return c && c->MS < 0;
 }
 
 results::WriteOptions write_options(const AnalyseOptions& o) {
@@ -164,12 +180,10 @@ class Lines {
 // line flushed as it is done so a pipeline downstream never waits.
 int filter(const AnalyseOptions& o, Output& output) {
   const results::WriteOptions w = write_options(o);
-  mech::Options options;
-  options.last_ply = o.last_ply;
   std::ostream& out = output.stream();
   Lines lines;
   std::string line;
-  bool bad = false;
+  bool bad = false, negative = false;
   for (int number = 1;; ++number) {
     const Lines::Got got = lines.next(&line);
     if (got == Lines::end) break;
@@ -186,8 +200,10 @@ int filter(const AnalyseOptions& o, Output& output) {
         throw cases::CaseError("-", number, "the line is longer than " + std::to_string(cases::kMostCaseBytes) +
                                                 " bytes, the most a case may be");
       Analysed a{"-", cases::read_case_json(line, "-", number), {}};
-      analyse_loads(a, options);
-      results::write_json_line(out, document(a), w);
+      analyse_loads(a, o);
+      const results::Document doc = document(a);
+      results::write_json_line(out, doc, w);
+      negative = negative || (o.check && fails_check(doc));
     } catch (const cases::CaseError& e) {
       error = e.message();
     } catch (const mech::SingularLaminate& e) {
@@ -208,7 +224,8 @@ int filter(const AnalyseOptions& o, Output& output) {
     if (!output.flush()) return kFailed;
   }
   if (!output.finish()) return kFailed;
-  return bad ? kBadInput : kOk;
+  // A wrong line says more than a negative margin: the sweep is not complete.
+  return bad ? kBadInput : negative ? kNegativeMargin : kOk;
 }
 
 std::string usage_problem(const AnalyseOptions& o) {
@@ -248,8 +265,6 @@ int analyse(const AnalyseOptions& o) {
     return filter(o, output);
   }
 
-  mech::Options options;
-  options.last_ply = o.last_ply;
   // Every case is read and analysed before anything is written, so a wrong
   // file leaves no half-written results behind; every wrong file is named.
   std::vector<Analysed> analysed;
@@ -257,7 +272,7 @@ int analyse(const AnalyseOptions& o) {
   auto attempt = [&](const std::string& source, auto read) {
     try {
       Analysed a{source, read(), {}};
-      analyse_loads(a, options);
+      analyse_loads(a, o);
       analysed.push_back(std::move(a));
     } catch (const cases::CaseError& e) {
       complain(e.what());
@@ -321,6 +336,10 @@ int analyse(const AnalyseOptions& o) {
   }
   if (!output.finish()) return kFailed;
   if (!o.plot.empty() && !svg.finish()) return kFailed;
+  // Only now, with every result written, may a negative margin fail the run.
+  if (o.check)
+    for (const Analysed& a : analysed)
+      if (fails_check(document(a))) return kNegativeMargin;
   return kOk;
 }
 

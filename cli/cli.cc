@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -63,7 +64,32 @@ Run define_analyse(CLI::App& cmd) {
          "12, xy or both (default both)")
       ->check(CLI::IsMember({"12", "xy", "both"}))
       ->type_name("AXES");
-  cmd.add_flag("--last-ply", a->last_ply, "Last-ply failure by total ply discount");
+  auto last_ply = std::make_shared<std::string>();
+  // A flag alone reads "true"; --last-ply=total and --last-ply=mode choose the discount.
+  cmd.add_flag("--last-ply", *last_ply,
+               "Last-ply failure by total ply discount; --last-ply=mode degrades plies by their failure mode")
+      ->check(CLI::Validator(
+          [](std::string& how) -> std::string {
+            if (how == "true" || how == "total" || how == "mode") return "";
+            return how + " not in {total,mode}";
+          },
+          ""));
+  cmd.add_option_function<double>(
+         "--factor", [a](double f) { a->factor = f; },
+         "The factor of safety of every load case (overrides the case's factor)")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            try {
+              std::size_t used = 0;
+              const double f = std::stod(text, &used);
+              if (used == text.size() && std::isfinite(f) && f > 0) return "";
+            } catch (const std::exception&) {
+            }
+            return "the factor of safety must be a positive number, got '" + text + "'";
+          },
+          ""))
+      ->type_name("F");
+  cmd.add_flag("--check", a->check, "Exit with status 5 when a critical margin of safety is negative");
   cmd.add_option_function<std::string>(
          "--criterion", [a](const std::string& key) { a->criterion = criterion_of(key); },
          std::string("The failure criterion of the plot's second panel (default ") +
@@ -72,7 +98,10 @@ Run define_analyse(CLI::App& cmd) {
       ->needs(plot)  // it chooses nothing else: the results give every criterion
       ->type_name("NAME");
   cmd.add_flag("--summary", a->summary, "JSON: only the constants and the failure load factors");
-  return [a] { return analyse(*a); };
+  return [a, last_ply] {
+    if (!last_ply->empty()) a->last_ply = *last_ply == "mode" ? mech::Discount::mode : mech::Discount::total;
+    return analyse(*a);
+  };
 }
 
 Run define_report(CLI::App& cmd) {
@@ -115,6 +144,47 @@ Run define_convert(CLI::App& cmd) {
   };
 }
 
+Run define_carpet(CLI::App& cmd) {
+  auto o = std::make_shared<CarpetOptions>();
+  cmd.add_option("material", o->material, "A library material, such as T300/5208")
+      ->required()
+      ->type_name("MATERIAL");
+  cmd.add_option("--property", o->property, "Ex, Ey, Gxy, nuxy or FPF (default Ex)")
+      ->check(CLI::IsMember({"Ex", "Ey", "Gxy", "nuxy", "FPF"}))
+      ->type_name("PROPERTY");
+  cmd.add_option("--plot", o->plot, "Draw the carpet plot into FILE.svg")->type_name("FILE.svg");
+  cmd.add_option("--criterion", o->criterion, "FPF's failure criterion (default tsai_wu)")
+      ->check(criterion_check())
+      ->type_name("NAME");
+  cmd.add_flag("--compression", o->compression, "FPF under uniaxial compression -Nx/h");
+  cmd.add_option("--units", o->units, "SI, N-mm or US (default SI)")
+      ->check(CLI::IsMember({"SI", "N-mm", "US"}))
+      ->type_name("UNITS");
+  return [o] { return carpet(*o); };
+}
+
+Run define_design(CLI::App& cmd) {
+  auto o = std::make_shared<DesignOptions>();
+  cmd.add_option("case", o->case_file, "The case file: materials, [laminate] material and ply_thickness, loads")
+      ->required()
+      ->type_name("CASE");
+  cmd.add_option("--plies", o->plies, "The ply counts to search, MIN..MAX (at most 64)")
+      ->required()
+      ->type_name("MIN..MAX");
+  cmd.add_option("--angles", o->angles, "The angle set, degrees (default 0,45,-45,90)")->type_name("LIST");
+  cmd.add_option("--top", o->top, "How many designs to list (default 10)")->type_name("N");
+  cmd.add_flag("!--no-symmetric", o->symmetric, "Allow unsymmetric sequences");
+  cmd.add_flag("!--no-balanced", o->balanced, "Allow unequal counts of +theta and -theta");
+  cmd.add_flag("!--no-contiguous", o->contiguous, "Allow more than 4 adjacent plies of one angle");
+  cmd.add_flag("!--no-ten-percent", o->ten_percent, "Allow a family of 0, +-45, 90 under 10 % of the plies");
+  cmd.add_flag("!--no-outer", o->outer, "Allow other than +45 or -45 as the outer plies");
+  cmd.add_option("--format", o->format, "text or json (default text)")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->type_name("FORMAT");
+  cmd.add_option("--threads", o->threads, "Threads to search on (default every core)")->type_name("N");
+  return [o] { return design_search(*o); };
+}
+
 Run define_envelope(CLI::App& cmd) {
   auto e = std::make_shared<EnvelopeOptions>();
   cmd.add_option("case", e->case_file, "The case file (.toml, .json)")->required()->type_name("CASE");
@@ -124,7 +194,16 @@ Run define_envelope(CLI::App& cmd) {
   cmd.add_option("--load-case", e->load_case, "The load case about which (its number or name; default the first)")
       ->type_name("N|NAME");
   cmd.add_option("--rays", e->rays, "Rays from the origin, 4 to 100000 (default 360)")->type_name("N");
-  cmd.add_flag("--last-ply", e->last_ply, "Last-ply failure (total ply discount), not first-ply");
+  auto last_ply = std::make_shared<std::string>();
+  // As analyse's: a flag alone reads "true"; --last-ply=total and --last-ply=mode choose the discount.
+  cmd.add_flag("--last-ply", *last_ply,
+               "Last-ply failure, not first-ply; --last-ply=mode degrades plies by their failure mode")
+      ->check(CLI::Validator(
+          [](std::string& how) -> std::string {
+            if (how == "true" || how == "total" || how == "mode") return "";
+            return how + " not in {total,mode}";
+          },
+          ""));
   // One name each time it is given (or a list), so the case file after it is not taken for one.
   cmd.add_option("--criterion", e->criteria, "A criterion to draw (again, or NAME,NAME, for more; default all)")
       ->allow_extra_args(false)
@@ -137,7 +216,10 @@ Run define_envelope(CLI::App& cmd) {
   cmd.add_option("-o,--output", e->output, "Write the results to FILE instead of standard output")
       ->type_name("FILE");
   cmd.add_option("--plot", e->plot, "Draw the envelopes into FILE.svg")->type_name("FILE.svg");
-  return [e] { return envelope(*e); };
+  return [e, last_ply] {
+    if (!last_ply->empty()) e->last_ply = *last_ply == "mode" ? mech::Discount::mode : mech::Discount::total;
+    return envelope(*e);
+  };
 }
 
 // The one table of commands: dispatch, the help's list and the message for an
@@ -157,6 +239,10 @@ const Command kCommands[] = {
     {"report", "", "The session's report file for one load case, byte for byte", define_report},
     {"materials", "", "The material files found: every material, its file and units", define_materials},
     {"convert", "", "A session's laminate and loading files as a TOML case file", define_convert},
+    {"carpet", "", "Carpet plots of [0/±45/90] laminates: constants, first-ply failure",
+     define_carpet},
+    {"design", "", "Exhaustive stacking-sequence search for a case's loads",
+     define_design},
     {"envelope", "", "Failure envelopes of a case in a plane of two resultants", define_envelope},
 };
 
@@ -215,6 +301,14 @@ int run_caught(int argc, const char* const* argv) {
     complain("Run 'torvisk --help' for more.");
     return kUsage;
   }
+  // A misspelt --no-RULE names the rules rather than leaving CLI11 to call it
+  // an unexpected argument.
+  if (argc > 1 && std::string(argv[1]) == "design")
+    for (int k = 2; k < argc; ++k)
+      if (const std::string problem = unknown_rule(argv[k]); !problem.empty()) {
+        complain(problem);
+        return kUsage;
+      }
   CLI::App app("TORVISK: classical laminate theory for flat laminated plates.\n"
                "Without arguments, the question-and-answer session.",
                "torvisk");

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ enum Status {
   kFailed = 1,    // anything else: an output that cannot be written, ...
   kUsage = 2,     // the command line itself is wrong
   kBadInput = 3,  // a case or data file is wrong: "file:line: message"
+  kNegativeMargin = 5,  // with --check: a critical margin of safety is negative
 };
 
 struct AnalyseOptions {
@@ -31,8 +33,10 @@ struct AnalyseOptions {
   std::string plot;                   // an SVG file to draw into
   std::array<bool, 3> faces{true, false, true};  // by mech::Face: top and bottom
   results::Axes axes = results::Axes::both;
-  bool last_ply = false;
+  std::optional<mech::Discount> last_ply;  // --last-ply[=total|mode]; none: as each case says
   mech::Criterion criterion = mech::Criterion::tsai_wu;  // the plot's failure panel
+  std::optional<double> factor;       // --factor: every load case's factor of safety
+  bool check = false;                 // --check: exit 5 when a critical margin is negative
   bool summary = false;
 };
 int analyse(const AnalyseOptions& options);
@@ -58,12 +62,37 @@ struct ConvertOptions {
 };
 int convert(const ConvertOptions& options);
 
+struct CarpetOptions {
+  std::string material;               // a library name
+  std::string property = "Ex";        // Ex | Ey | Gxy | nuxy | FPF
+  std::string plot;                   // an SVG file to draw into
+  std::string criterion;              // FPF only; empty: tsai_wu
+  bool compression = false;           // FPF only: under -Nx/h
+  std::string units = "SI";           // SI | N-mm | US
+};
+int carpet(const CarpetOptions& options);
+
+struct DesignOptions {
+  std::string case_file;
+  std::string plies;                  // MIN..MAX, or N
+  std::string angles = "0,45,-45,90";
+  int top = 10;
+  bool symmetric = true, balanced = true, contiguous = true, ten_percent = true, outer = true;
+  std::string format = "text";        // text | json
+  int threads = 0;                    // 0: every core
+};
+int design_search(const DesignOptions& options);
+
+/// The rule a --no-RULE option names is none of the design rules: the
+/// message naming them, else empty.
+std::string unknown_rule(const std::string& argument);
+
 struct EnvelopeOptions {
   std::string case_file;
   std::string plane;                  // two of Nx, Ny, Nxy, Mx, My, Mxy: "Nx,Ny"
   std::string load_case;              // its number (from 1) or name; empty: the first
   int rays = 360;                     // 4 ... 100,000
-  bool last_ply = false;              // the total ply discount's, not first-ply failure
+  std::optional<mech::Discount> last_ply;  // --last-ply[=total|mode]; none: as the case says
   std::vector<std::string> criteria;  // the curves; empty: every criterion
   std::string format = "text";        // text | json | csv
   std::string output;                 // empty or "-": standard output

@@ -90,7 +90,6 @@ int envelope(const EnvelopeOptions& o) {
   options.rays = o.rays;
   if (const std::string problem = read_criteria(o.criteria, options.criteria); !problem.empty())
     return usage(problem);
-  options.last_ply = o.last_ply;
   const bool results_to_stdout = o.output.empty() || o.output == "-";
   if (o.plot == "-" && results_to_stdout)
     return usage("--plot - and the results would share standard output: give -o FILE for the results");
@@ -110,6 +109,10 @@ int envelope(const EnvelopeOptions& o) {
   if (const std::string problem = read_load_case(o.load_case, c, index); !problem.empty())
     return usage(problem);
   const mech::LoadCase& load = c.loads[index];
+  // As for analyse: the case's [failure] last_ply asks for it too, the option
+  // choosing the discount over the case's.
+  if (o.last_ply || c.last_ply) options.last_ply = o.last_ply ? *o.last_ply : *c.last_ply;
+  options.matrix_retention = c.matrix_retention;
 
   // Every criterion judges a ply by its material's strengths: name those without.
   std::string bare;

@@ -99,7 +99,8 @@ Response analyse(const Laminate& laminate, const LoadCase& load, const Options& 
   }
   r.first_ply = first_ply_failures(r.plies);
   if (options.last_ply) {
-    r.last_ply = last_ply_failures(laminate, load, plies, forms, &r.plies);
+    r.last_ply = last_ply_failures(laminate, load, plies, forms, options, &r.plies);
+    r.discount = options.discount;
   }
   return r;
 }
@@ -127,6 +128,15 @@ const char* name(Mode m) {
     case Mode::matrix_tension: return "matrix tension";
     case Mode::matrix_compression: return "matrix compression";
     case Mode::shear: return "shear";
+  }
+  return "?";
+}
+
+const char* name(IffMode m) {
+  switch (m) {
+    case IffMode::A: return "A";
+    case IffMode::B: return "B";
+    case IffMode::C: return "C";
   }
   return "?";
 }

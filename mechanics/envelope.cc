@@ -97,12 +97,16 @@ Envelope envelope(const Laminate& laminate, const LoadCase& load, const Envelope
   ray.N_fixed = e.N_fixed;
   ray.M_fixed = e.M_fixed;
   if (options.last_ply) {
+    Options discount;
+    discount.last_ply = true;
+    discount.discount = *options.last_ply;
+    discount.matrix_retention = options.matrix_retention;
     for (int k = 0; k < options.rays; ++k) {
       const double phi = 360.0 * k / options.rays;
       const std::array<double, 2> direction = ray_direction(k, options.rays);
       ray_load(options, direction, ray.N, ray.M);
       const std::array<LastPlyFailure, kCriteria> lpf =
-          last_ply_failures(laminate, ray, sections, forms);
+          last_ply_failures(laminate, ray, sections, forms, discount);
       for (std::size_t c = 0; c < e.criteria.size(); ++c) {
         const LastPlyFailure& f = lpf[static_cast<int>(e.criteria[c])];
         PlyFace at;

@@ -34,7 +34,8 @@ inline bool is_moment(Resultant r) { return static_cast<int>(r) >= 3; }
 struct EnvelopeOptions {
   std::array<Resultant, 2> plane = {Resultant::Nx, Resultant::Ny};  // two different resultants
   int rays = 360;                   // at least 1
-  bool last_ply = false;            // the LPF of the total ply discount, not the first-ply LF
+  std::optional<Discount> last_ply;  // the LPF of this discount, not the first-ply LF
+  double matrix_retention = 0;       // the mode discount's, in [0, 1)
   std::vector<Criterion> criteria;  // the curves, in this order; empty: every criterion
 };
 
@@ -51,7 +52,7 @@ struct Envelope {
   std::array<Resultant, 2> plane{};
   Vec3 N_fixed = Vec3::Zero(), M_fixed = Vec3::Zero();  // the load case's, the plane's two 0
   int rays = 0;
-  bool last_ply = false;
+  std::optional<Discount> last_ply;  // none: first-ply failure
   std::vector<Criterion> criteria;
   std::vector<std::vector<EnvelopePoint>> curves;  // per criteria entry, one point per ray
 };

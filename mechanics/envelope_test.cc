@@ -128,15 +128,18 @@ TEST(Envelope, RayAgreesWithTheAnalysisOfItsLoad) {
   load.M = Vec3(0, 3, 0);
   struct Row {
     Resultant a, b;
-    bool last_ply;
-  } rows[] = {{Resultant::Nx, Resultant::Nxy, false},
-              {Resultant::Nx, Resultant::Mx, false},
-              {Resultant::Ny, Resultant::My, true},
-              {Resultant::Nxy, Resultant::Mxy, true}};
+    std::optional<Discount> last_ply;
+  } rows[] = {{Resultant::Nx, Resultant::Nxy, std::nullopt},
+              {Resultant::Nx, Resultant::Mx, std::nullopt},
+              {Resultant::Ny, Resultant::My, Discount::total},
+              {Resultant::Nxy, Resultant::Mxy, Discount::total},
+              {Resultant::Nx, Resultant::Ny, Discount::mode},
+              {Resultant::Mx, Resultant::Nxy, Discount::mode}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(name(row.a)) + "," + name(row.b) + (row.last_ply ? " last-ply" : ""));
+    SCOPED_TRACE(std::string(name(row.a)) + "," + name(row.b) + (row.last_ply ? (*row.last_ply == Discount::mode ? " by mode" : " total") : ""));
     EnvelopeOptions o = options(row.a, row.b, {}, 12);
     o.last_ply = row.last_ply;
+    o.matrix_retention = 0.1;
     const Envelope e = envelope(quasi_isotropic(), load, o);
     for (int k = 0; k < 12; ++k) {
       SCOPED_TRACE(k);
@@ -151,7 +154,9 @@ TEST(Envelope, RayAgreesWithTheAnalysisOfItsLoad) {
         (r < 3 ? ray.N : ray.M)(r % 3) = d[i];
       }
       Options analysis;
-      analysis.last_ply = row.last_ply;
+      analysis.last_ply = row.last_ply.has_value();
+      analysis.discount = row.last_ply.value_or(Discount::total);
+      analysis.matrix_retention = 0.1;
       const Response r = analyse(quasi_isotropic(), ray, analysis);
       for (int c = 0; c < kCriteria; ++c) {
         SCOPED_TRACE(name(static_cast<Criterion>(c)));
@@ -191,7 +196,7 @@ TEST(Envelope, LastPlyPointIsAtTheStepOfTheLargestFactor) {
   l.materials = {t300_5208()};
   for (double angle : {0.0, 90.0, 90.0, 0.0}) l.plies.push_back({angle, 0.25e-3, 0, false});
   EnvelopeOptions o = options(Resultant::Nx, Resultant::Ny, {Criterion::max_stress}, 4);
-  o.last_ply = true;
+  o.last_ply = Discount::total;
   const Envelope e = envelope(l, at_rest(), o);
   const EnvelopePoint& p = e.curves[0][0];
   ASSERT_TRUE(p.lambda);

@@ -246,21 +246,6 @@ Quadratic tsai_wu_form(const Strengths& s) {
   return f;
 }
 
-CriterionResult tsai_wu(const Path& p, const CriterionForms& forms, Want want) {
-  const Vec3 &r = p.r, &m = p.m, &x = p.x;
-  CriterionResult out;
-  const Quadratic& f = forms.tsai_wu;
-  if (want == Want::all) {
-    const double quadratic = form(f, x, x), linear_part = linear(f, x);
-    out.FI = quadratic + linear_part;
-    out.SR = ratio(quadratic, linear_part);
-  }
-  out.LF = crossing(f, r, m, 0, kInfinity);
-  if (out.LF || want == Want::all)
-    out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, forms.strengths);
-  return out;
-}
-
 // Hashin (1980), plane stress; each mode where its sign condition holds:
 //   fibre tension (s1 >= 0)      (s1/Xt)^2 + (t12/S)^2
 //   fibre compression (s1 < 0)   (s1/Xc)^2
@@ -359,6 +344,220 @@ CriterionResult hashin(const Path& p, const CriterionForms& forms, Want want) {
   return out;
 }
 
+// Hoffman (1967): s1^2/(Xt Xc) - s1 s2/(Xt Xc) + s2^2/(Yt Yc)
+// + (1/Xt - 1/Xc) s1 + (1/Yt - 1/Yc) s2 + t12^2/S^2: Tsai-Wu's form with
+// F12 = -1/(2 Xt Xc), found the same way.
+Quadratic hoffman_form(const Strengths& s) {
+  Quadratic f;
+  f.h11 = 1 / (s.Xt * s.Xc);
+  f.h12 = -0.5 / (s.Xt * s.Xc);
+  f.h22 = 1 / (s.Yt * s.Yc);
+  f.h66 = 1 / (s.S * s.S);
+  f.g1 = 1 / s.Xt - 1 / s.Xc;
+  f.g2 = 1 / s.Yt - 1 / s.Yc;
+  return f;
+}
+
+CriterionResult quadratic(const Path& p, const Quadratic& f, const Strengths& s, Want want) {
+  const Vec3 &r = p.r, &m = p.m, &x = p.x;
+  CriterionResult out;
+  if (want == Want::all) {
+    const double quadratic = form(f, x, x), linear_part = linear(f, x);
+    out.FI = quadratic + linear_part;
+    out.SR = ratio(quadratic, linear_part);
+  }
+  out.LF = crossing(f, r, m, 0, kInfinity);
+  if (out.LF || want == Want::all) out.mode = stress_mode(out.LF ? Vec3(r + *out.LF * m) : x, s);
+  return out;
+}
+
+// Puck (plane stress, without the weakening by sigma1). The stress exposure
+// is of degree 1 in the stresses: fE = max(fE,FF, fE,IFF) with
+//   fE,FF = s1/Xt (s1 >= 0) or -s1/Xc,
+//   mode A (s2 >= 0)  sqrt((t/S)^2 + (1 - p+ Yt/S)^2 (s2/Yt)^2) + p+ s2/S
+//   mode B (s2 < 0, |s2| <= |t| R22A/tau21c)  (sqrt(t^2 + (p- s2)^2) + p- s2)/S
+//   mode C (s2 < 0 otherwise)  ((t/(2(1 + p22) S))^2 + (s2/Yc)^2) Yc/(-s2)
+PuckForm puck_form(const Strengths& s) {
+  PuckForm f;
+  f.Xt = s.Xt, f.Xc = s.Xc, f.Yt = s.Yt, f.Yc = s.Yc, f.S = s.S;
+  f.p_plus = s.puck_p_plus, f.p_minus = s.puck_p_minus;
+  f.R_A = f.p_minus == 0 ? f.Yc / 2
+                         : f.S / (2 * f.p_minus) * (std::sqrt(1 + 2 * f.p_minus * f.Yc / f.S) - 1);
+  f.p_22 = f.p_minus * f.R_A / f.S;
+  f.tau21c = f.S * std::sqrt(1 + 2 * f.p_22);
+  f.slope_bc = f.R_A / f.tau21c;
+  f.mode_a = 1 - f.p_plus * f.Yt / f.S;
+  f.mode_c = 2 * (1 + f.p_22) * f.S;
+  return f;
+}
+
+IffMode iff_mode(const PuckForm& f, double s2, double t) {
+  if (s2 >= 0) return IffMode::A;
+  return -s2 <= std::fabs(t) * f.slope_bc ? IffMode::B : IffMode::C;
+}
+
+double fibre_exposure(const PuckForm& f, double s1) { return s1 >= 0 ? s1 / f.Xt : -s1 / f.Xc; }
+
+double iff_exposure(const PuckForm& f, IffMode mode, double s2, double t) {
+  switch (mode) {
+    case IffMode::A: {
+      const double a = t / f.S, b = f.mode_a * s2 / f.Yt;
+      return std::sqrt(a * a + b * b) + f.p_plus * s2 / f.S;
+    }
+    case IffMode::B: {
+      const double b = f.p_minus * s2;
+      return (std::sqrt(t * t + b * b) + b) / f.S;
+    }
+    case IffMode::C: {
+      const double a = t / f.mode_c, b = s2 / f.Yc;
+      return (a * a + b * b) * f.Yc / -s2;
+    }
+  }
+  return 0;
+}
+
+// A component along the load path: value + lambda slope.
+struct Line {
+  double value, slope;
+  double at(double lambda) const { return value + lambda * slope; }
+};
+
+// The coefficients (a, b, c) of a lambda^2 + b lambda + c.
+struct Poly {
+  double a = 0, b = 0, c = 0;
+  Poly& add_square(const Line& l, double w = 1) {
+    a += w * l.slope * l.slope, b += w * 2 * l.value * l.slope, c += w * l.value * l.value;
+    return *this;
+  }
+  Poly& add(const Line& l, double w = 1) {
+    b += w * l.slope, c += w * l.value;
+    return *this;
+  }
+};
+
+// The real roots of a lambda^2 + b lambda + c = 0 in increasing order (n of them).
+int roots(const Poly& p, double out[2]) {
+  if (p.a == 0) {
+    if (p.b == 0) return 0;
+    out[0] = -p.c / p.b;
+    return 1;
+  }
+  const double discriminant = p.b * p.b - 4 * p.a * p.c;
+  if (discriminant < 0) return 0;
+  const double q = -(p.b + std::copysign(std::sqrt(discriminant), p.b)) / 2;
+  out[0] = q / p.a;
+  out[1] = q != 0 ? p.c / q : q / p.a;
+  if (out[1] < out[0]) std::swap(out[0], out[1]);
+  return 2;
+}
+
+// The first lambda in [lo, hi] at which Puck's IFF term in `mode` reaches 1,
+// the mode holding throughout. Each mode's fE = 1 is squared into a
+// polynomial, and each polynomial has roots fE = 1 does not: mode A's where
+// 1 - p+ s2/S < 0, mode C's where s2 = 0, and where the path runs through
+// s2 = t12 = 0 that root is of the polynomial only (fE is 0/0 there, near 0
+// on the path). A root counts only where the mode's own expression is 1.
+std::optional<double> iff_crossing(const PuckForm& f, IffMode mode, const Line& s2, const Line& t,
+                                   double lo, double hi) {
+  // The piece may begin failed: where the modes meet, the index is continuous,
+  // so this holds only at lambda = 0 in practice.
+  if (!(mode == IffMode::C && s2.at(lo) >= 0) && iff_exposure(f, mode, s2.at(lo), t.at(lo)) >= 1)
+    return lo;
+  Poly p;
+  switch (mode) {
+    case IffMode::A:  // (t/S)^2 + (cA s2/Yt)^2 = (1 - p+ s2/S)^2
+      p.add_square({t.value / f.S, t.slope / f.S})
+          .add_square({f.mode_a * s2.value / f.Yt, f.mode_a * s2.slope / f.Yt})
+          .add_square({1 - f.p_plus * s2.value / f.S, -f.p_plus * s2.slope / f.S}, -1);
+      break;
+    case IffMode::B:  // t^2 + 2 S p- s2 - S^2 = 0, over S^2
+      p.add_square({t.value / f.S, t.slope / f.S}).add({s2.value / f.S, s2.slope / f.S}, 2 * f.p_minus);
+      p.c -= 1;
+      break;
+    case IffMode::C:  // (t/cC)^2 + (s2/Yc)^2 + s2/Yc = 0
+      p.add_square({t.value / f.mode_c, t.slope / f.mode_c})
+          .add_square({s2.value / f.Yc, s2.slope / f.Yc})
+          .add({s2.value / f.Yc, s2.slope / f.Yc});
+      break;
+  }
+  double at[2];
+  const int n = roots(p, at);
+  for (int i = 0; i < n; ++i) {
+    if (at[i] < lo || at[i] > hi) continue;
+    const double x2 = s2.at(at[i]), xt = t.at(at[i]);
+    if (mode == IffMode::A && 1 - f.p_plus * x2 / f.S < 0) continue;
+    if (mode == IffMode::C && !(x2 < 0 && iff_exposure(f, mode, x2, xt) > 0.5)) continue;
+    return at[i];
+  }
+  return std::nullopt;
+}
+
+// The first lambda >= 0 at which the IFF term reaches 1: piece by piece
+// between the factors where sigma2 changes sign or crosses the boundary of
+// modes B and C, |sigma2| = |tau12| R22A / tau21c.
+std::optional<double> iff_load_factor(const PuckForm& f, const Line& s2, const Line& t) {
+  double at[5];
+  int n = 0;
+  at[n++] = 0;
+  auto cut = [&](const Line& l) {
+    if (l.slope != 0 && -l.value / l.slope > 0) at[n++] = -l.value / l.slope;
+  };
+  cut(s2);
+  cut({s2.value + f.slope_bc * t.value, s2.slope + f.slope_bc * t.slope});
+  cut({s2.value - f.slope_bc * t.value, s2.slope - f.slope_bc * t.slope});
+  for (int i = 2; i < n; ++i)  // at most three cuts: insertion keeps them in order
+    for (int j = i; j > 1 && at[j] < at[j - 1]; --j) std::swap(at[j], at[j - 1]);
+  at[n] = kInfinity;
+  for (int i = 0; i < n; ++i) {
+    const double lo = at[i], hi = at[i + 1];
+    if (hi <= lo) continue;
+    // The mode inside the piece, where no boundary is crossed.
+    const double inside = hi == kInfinity ? 2 * lo + 1 : (lo + hi) / 2;
+    const IffMode mode = iff_mode(f, s2.at(inside), t.at(inside));
+    if (const auto lambda = iff_crossing(f, mode, s2, t, lo, hi)) return lambda;
+  }
+  return std::nullopt;
+}
+
+// The first lambda >= 0 at which the fibre term reaches 1: it is linear in lambda.
+std::optional<double> fibre_load_factor(const PuckForm& f, const Line& s1) {
+  if (fibre_exposure(f, s1.value) >= 1) return 0.0;
+  if (s1.slope > 0) return (f.Xt - s1.value) / s1.slope;
+  if (s1.slope < 0) return (-f.Xc - s1.value) / s1.slope;
+  return std::nullopt;
+}
+
+// The mode of Puck's exposure at a failure state: fibre where FF reaches
+// IFF, else the IFF mode (A matrix tension, B shear, C matrix compression).
+Mode puck_mode(const PuckForm& f, const Vec3& x, bool fibre) {
+  if (fibre) return x(0) >= 0 ? Mode::fibre_tension : Mode::fibre_compression;
+  switch (iff_mode(f, x(1), x(2))) {
+    case IffMode::A: return Mode::matrix_tension;
+    case IffMode::B: return Mode::shear;
+    case IffMode::C: return Mode::matrix_compression;
+  }
+  return Mode::shear;
+}
+
+CriterionResult puck(const Path& p, const CriterionForms& forms, Want want) {
+  const PuckForm& f = forms.puck;
+  const Vec3 &r = p.r, &m = p.m, &x = p.x;
+  CriterionResult out;
+  if (want == Want::all) {
+    PuckFracture fracture;
+    out.FI = puck_exposure(f, x, &fracture);
+    out.SR = out.FI > 0 ? 1 / out.FI : kInfinity;
+    out.puck = fracture;
+    out.mode = puck_mode(f, x, fibre_exposure(f, x(0)) >= iff_exposure(f, fracture.iff, x(1), x(2)));
+  }
+  const std::optional<double> by_fibre = fibre_load_factor(f, {r(0), m(0)});
+  const std::optional<double> by_matrix = iff_load_factor(f, {r(1), m(1)}, {r(2), m(2)});
+  const bool fibre_first = by_fibre && (!by_matrix || *by_fibre <= *by_matrix);
+  out.LF = fibre_first ? by_fibre : by_matrix;
+  if (out.LF) out.mode = puck_mode(f, r + *out.LF * m, fibre_first);
+  return out;
+}
+
 }  // namespace
 
 CriterionForms criterion_forms(const Strengths& s) {
@@ -369,11 +568,28 @@ CriterionForms criterion_forms(const Strengths& s) {
       f.tsai_hill[fibre_tension][matrix_tension] =
           tsai_hill_form(s, fibre_tension, matrix_tension);
   f.tsai_wu = tsai_wu_form(s);
+  f.hoffman = hoffman_form(s);
+  f.puck = puck_form(s);
   for (bool tension : {false, true}) {
     f.hashin_fibre[tension] = hashin_fibre(s, tension);
     f.hashin_matrix[tension] = hashin_matrix(s, tension);
   }
   return f;
+}
+
+double puck_exposure(const PuckForm& f, const Vec3& x, PuckFracture* fracture) {
+  const IffMode mode = iff_mode(f, x(1), x(2));
+  const double iff = iff_exposure(f, mode, x(1), x(2));
+  if (fracture) {
+    fracture->iff = mode;
+    fracture->angle = 0;
+    if (mode == IffMode::C) {
+      const double ratio = f.R_A / f.S * x(2) / x(1);
+      const double c = std::sqrt((ratio * ratio + 1) / (2 * (1 + f.p_22)));
+      fracture->angle = std::acos(std::min(c, 1.0)) * 180 / std::acos(-1.0);
+    }
+  }
+  return std::max(fibre_exposure(f, x(0)), iff);
 }
 
 FaceLoad face_load(const PlySection& p, double z, const Midplane& mechanical,
@@ -413,8 +629,10 @@ CriterionResult evaluate(Criterion c, const FaceLoad& load, const Path& stress,
     case Criterion::max_strain:
       return maximum(load.strain_residual, load.strain_mechanical, strain_limits(s), want);
     case Criterion::tsai_hill: return tsai_hill(stress, forms, want);
-    case Criterion::tsai_wu: return tsai_wu(stress, forms, want);
+    case Criterion::tsai_wu: return quadratic(stress, forms.tsai_wu, s, want);
+    case Criterion::hoffman: return quadratic(stress, forms.hoffman, s, want);
     case Criterion::hashin: return hashin(stress, forms, want);
+    case Criterion::puck: return puck(stress, forms, want);
   }
   return {};
 }
@@ -510,58 +728,117 @@ std::vector<std::optional<CriterionForms>> material_forms(const Laminate& lamina
 
 namespace {
 
-// One criterion's total ply discount in progress: its own copy of the plies,
-// the factors of the step at hand, and the steps so far.
-struct Discount {
+bool is_fibre(Mode m) { return m == Mode::fibre_tension || m == Mode::fibre_compression; }
+
+// A degraded ply is judged by its fibres alone: sigma1 against Xt or Xc (e1
+// against e1t or e1c for maximum strain), linear in lambda.
+CriterionResult fibre_load_factor(Criterion c, const FaceLoad& load, const Strengths& s) {
+  const bool strain = c == Criterion::max_strain;
+  const double r = strain ? load.strain_residual(0) : load.stress_residual(0);
+  const double m = strain ? load.strain_mechanical(0) : load.stress_mechanical(0);
+  const double t = strain ? s.e1t : s.Xt, k = strain ? s.e1c : s.Xc;
+  CriterionResult out;
+  if (r >= t || -r >= k) {
+    out.LF = 0;
+    out.mode = r >= 0 ? Mode::fibre_tension : Mode::fibre_compression;
+  } else if (m != 0) {
+    out.LF = m > 0 ? (t - r) / m : (-k - r) / m;
+    out.mode = m > 0 ? Mode::fibre_tension : Mode::fibre_compression;
+  }
+  return out;
+}
+
+// What has become of a ply in a discount.
+enum class PlyState : char { intact, degraded, removed };
+
+// One criterion's ply discount in progress: its own copy of the plies and
+// their states, the factors of the step at hand at each ply's top and bottom
+// face, and the steps so far.
+struct DiscountRun {
   Criterion criterion;
+  Discount how = Discount::total;
+  double retention = 0;
   std::vector<PlySection> plies;
-  std::vector<std::optional<double>> ply_lf;
-  std::vector<Mode> ply_mode;
-  std::vector<Face> ply_face;
+  std::vector<PlyState> state;
+  std::vector<std::array<CriterionResult, 2>> faces;  // [ply][top, bottom]
   LastPlyFailure out;
   bool done = false, judged = false;
 
+  void face(std::size_t k, int f, const CriterionResult& r) { faces[k][f] = r; }
+
   // The ply fails at its weaker face; the top one on a tie.
-  void face(std::size_t k, Face f, const CriterionResult& r) {
-    if (r.LF && (!ply_lf[k] || *r.LF < *ply_lf[k]))
-      ply_lf[k] = r.LF, ply_mode[k] = r.mode, ply_face[k] = f;
+  std::optional<double> ply_lf(std::size_t k) const {
+    const auto &top = faces[k][0].LF, &bottom = faces[k][1].LF;
+    if (top && (!bottom || *top <= *bottom)) return top;
+    return bottom;
+  }
+  Mode ply_mode(std::size_t k) const {
+    const auto &top = faces[k][0].LF, &bottom = faces[k][1].LF;
+    return top && (!bottom || *top <= *bottom) ? faces[k][0].mode : faces[k][1].mode;
+  }
+  Face ply_face(std::size_t k) const {
+    const auto &top = faces[k][0].LF, &bottom = faces[k][1].LF;
+    return top && (!bottom || *top <= *bottom) ? Face::top : Face::bottom;
   }
 
-  // The plies of the smallest factor fail and lose their [Q].
-  void step() {
+  // The plies of the smallest factor fail: under the total discount they lose
+  // their [Q]; by mode, a ply whose failing faces include a fibre mode is
+  // removed and one failed in a matrix or shear mode is degraded.
+  void step(const Laminate& laminate) {
     double least = kInfinity;
-    for (const auto& lf : ply_lf)
-      if (lf) least = std::min(least, *lf);
-    if (least == kInfinity) {  // nothing left fails at any factor
+    for (std::size_t k = 0; k < plies.size(); ++k)
+      if (plies[k].carries)
+        if (const auto lf = ply_lf(k)) least = std::min(least, *lf);
+    // Nothing left fails at any factor; or, by mode, a factor a million times
+    // the first step's: a stress that cancels all but its round-off.
+    if (least == kInfinity ||
+        (how == Discount::mode && !out.steps.empty() && out.steps.front().LF > 0 &&
+         least > 1e6 * out.steps.front().LF)) {
       done = true;
       return;
     }
+    const double reach = least + kTies * least;
     LastPlyStep step;
     step.LF = least;
-    for (std::size_t k = 0; k < plies.size(); ++k)
-      if (ply_lf[k] && *ply_lf[k] <= least + kTies * least) {
-        step.plies.push_back(static_cast<int>(k) + 1);
-        step.modes.push_back(ply_mode[k]);
-        step.faces.push_back(ply_face[k]);
+    for (std::size_t k = 0; k < plies.size(); ++k) {
+      const auto lf = ply_lf(k);
+      if (!plies[k].carries || !lf || *lf > reach) continue;
+      const int number = static_cast<int>(k) + 1;
+      step.plies.push_back(number);
+      step.modes.push_back(ply_mode(k));
+      step.faces.push_back(ply_face(k));
+      if (how == Discount::total) {
         discount(plies[k]);
+        state[k] = PlyState::removed;
+        continue;
       }
+      bool fibre = false;
+      for (const CriterionResult& f : faces[k])
+        if (f.LF && *f.LF <= reach && is_fibre(f.mode)) fibre = true;
+      if (fibre || state[k] == PlyState::degraded) {
+        discount(plies[k]);
+        state[k] = PlyState::removed;
+        step.removed.push_back(number);
+      } else {
+        degrade(plies[k], laminate.materials[laminate.plies[k].material], retention);
+        state[k] = PlyState::degraded;
+        step.degraded.push_back(number);
+      }
+    }
     out.LPF = std::max(out.LPF.value_or(0.0), least);
     out.steps.push_back(std::move(step));
     done = std::none_of(plies.begin(), plies.end(), [](const PlySection& p) { return p.carries; });
   }
 };
 
-bool same_plies_carry(const std::vector<PlySection>& a, const std::vector<PlySection>& b) {
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (a[k].carries != b[k].carries) return false;
-  return true;
-}
+// Two discounts stand on the same laminate when every ply has fared alike.
+bool same_laminate(const DiscountRun& a, const DiscountRun& b) { return a.state == b.state; }
 
 // The discounts side by side. Criteria that have failed the same plies stand on
 // the same laminate: it is rebuilt and its faces loaded once for all of them.
-void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const LoadCase& load,
+void discount_plies(std::vector<DiscountRun>& runs, const Laminate& laminate, const LoadCase& load,
                     const std::vector<PlySection>& sections,
-                    const std::vector<std::optional<CriterionForms>>& forms,
+                    const std::vector<std::optional<CriterionForms>>& forms, const Options& options,
                     const std::vector<PlyResponse>* first) {
   const std::size_t n = sections.size();
   const double h = sections.empty() ? 0.0 : sections.front().z_top - sections.back().z_bottom;
@@ -573,30 +850,30 @@ void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const
     if (!f) throw std::invalid_argument("last-ply failure needs the strengths of every ply's material");
     ply_forms[k] = &*f;
   }
-  for (Discount& run : runs) {
+  for (DiscountRun& run : runs) {
+    run.how = options.discount;
+    run.retention = options.matrix_retention;
     run.plies = sections;
-    run.ply_lf.resize(n);
-    run.ply_mode.resize(n);
-    run.ply_face.resize(n);
+    run.state.assign(n, PlyState::intact);
+    run.faces.resize(n);
     run.out.steps.reserve(n);
   }
   std::vector<FaceLoad> loads(2 * n);  // top and bottom of every ply
   for (bool first_step = true;; first_step = false) {
-    for (Discount& run : runs) {
-      for (auto& lf : run.ply_lf) lf.reset();
+    for (DiscountRun& run : runs) {
+      for (auto& f : run.faces) f = {};
       run.judged = run.done;
     }
-    for (Discount& leader : runs) {
+    for (DiscountRun& leader : runs) {
       if (leader.judged) continue;
       const std::vector<PlySection>& plies = leader.plies;
       if (first_step && first) {
         // The analysis judged these very faces on this very laminate.
         for (std::size_t k = 0; k < n; ++k)
           if (plies[k].carries)
-            for (Face f : {Face::top, Face::bottom})
-              leader.face(k, f,
-                          (*(*first)[k].faces[static_cast<int>(f)].failure)[static_cast<int>(
-                              leader.criterion)]);
+            for (int f : {0, 1})
+              leader.face(k, f, (*(*first)[k].faces[f == 0 ? 0 : 2].failure)[static_cast<int>(
+                                    leader.criterion)]);
         leader.judged = true;
         continue;
       }
@@ -623,23 +900,27 @@ void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const
             loads[2 * k + 1] = face_load(plies[k], plies[k].z_bottom, mechanical, environmental);
           }
       }
-      for (Discount& run : runs) {
-        if (run.judged || !same_plies_carry(run.plies, plies)) continue;
+      for (DiscountRun& run : runs) {
+        if (run.judged || !same_laminate(run, leader)) continue;
         run.judged = true;
         if (singular) {
           run.done = true;
           continue;
         }
-        for (std::size_t k = 0; k < n; ++k)
-          if (plies[k].carries)
-            for (std::size_t f = 2 * k; f < 2 * k + 2; ++f)
-              run.face(k, f == 2 * k ? Face::top : Face::bottom,
-                       load_factor(run.criterion, loads[f], *ply_forms[k]));
+        for (std::size_t k = 0; k < n; ++k) {
+          if (!plies[k].carries) continue;
+          for (int f : {0, 1}) {
+            const FaceLoad& face = loads[2 * k + f];
+            run.face(k, f, run.state[k] == PlyState::degraded
+                               ? fibre_load_factor(run.criterion, face, ply_forms[k]->strengths)
+                               : load_factor(run.criterion, face, *ply_forms[k]));
+          }
+        }
       }
     }
     bool all_done = true;
-    for (Discount& run : runs) {
-      if (!run.done) run.step();
+    for (DiscountRun& run : runs) {
+      if (!run.done) run.step(laminate);
       all_done = all_done && run.done;
     }
     if (all_done) break;
@@ -648,28 +929,29 @@ void discount_plies(std::vector<Discount>& runs, const Laminate& laminate, const
 
 }  // namespace
 
-LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load) {
+LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
+                                const Options& options) {
   const std::vector<PlySection> sections = ply_sections(laminate, load, ply_faces(laminate));
-  return last_ply_failure(c, laminate, load, sections, material_forms(laminate));
+  return last_ply_failure(c, laminate, load, sections, material_forms(laminate), options);
 }
 
 LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
                                 const std::vector<PlySection>& sections,
                                 const std::vector<std::optional<CriterionForms>>& forms,
-                                const std::vector<PlyResponse>* first) {
-  std::vector<Discount> runs(1);
+                                const Options& options, const std::vector<PlyResponse>* first) {
+  std::vector<DiscountRun> runs(1);
   runs[0].criterion = c;
-  discount_plies(runs, laminate, load, sections, forms, first);
+  discount_plies(runs, laminate, load, sections, forms, options, first);
   return std::move(runs[0].out);
 }
 
 std::array<LastPlyFailure, kCriteria> last_ply_failures(
     const Laminate& laminate, const LoadCase& load, const std::vector<PlySection>& sections,
-    const std::vector<std::optional<CriterionForms>>& forms,
+    const std::vector<std::optional<CriterionForms>>& forms, const Options& options,
     const std::vector<PlyResponse>* first) {
-  std::vector<Discount> runs(kCriteria);
+  std::vector<DiscountRun> runs(kCriteria);
   for (int c = 0; c < kCriteria; ++c) runs[c].criterion = static_cast<Criterion>(c);
-  discount_plies(runs, laminate, load, sections, forms, first);
+  discount_plies(runs, laminate, load, sections, forms, options, first);
   std::array<LastPlyFailure, kCriteria> out;
   for (int c = 0; c < kCriteria; ++c) out[c] = std::move(runs[c].out);
   return out;

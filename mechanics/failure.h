@@ -35,17 +35,35 @@ struct Quadratic {
   double h11 = 0, h12 = 0, h22 = 0, h66 = 0, g1 = 0, g2 = 0;
 };
 
+/// Puck's constants of one material in plane stress (S = R12, Yt = R2(+),
+/// Yc = R2(-)), worked out once.
+struct PuckForm {
+  double Xt = 0, Xc = 0, Yt = 0, Yc = 0, S = 0;
+  double p_plus = 0, p_minus = 0;  // p12(+), p12(-)
+  double R_A = 0;       // R22A, the action plane's resistance to transverse shear
+  double p_22 = 0;      // p22(-) = p12(-) R22A / S
+  double tau21c = 0;    // S sqrt(1 + 2 p22(-)): the shear at the boundary of modes B and C
+  double slope_bc = 0;  // R22A / tau21c: mode B while |sigma2| <= |tau12| slope_bc
+  double mode_a = 0;    // 1 - p12(+) Yt / S
+  double mode_c = 0;    // 2 (1 + p22(-)) S
+};
+
 /// One material's strengths as the criteria use them, their squares and
 /// reciprocals worked out once per material rather than at every face.
 struct CriterionForms {
   Strengths strengths;
   Quadratic tsai_hill[2][2];  // [sigma1 >= 0][sigma2 >= 0]
-  Quadratic tsai_wu;
+  Quadratic tsai_wu, hoffman;
   Quadratic hashin_fibre[2], hashin_matrix[2];  // [the family's stress >= 0]
+  PuckForm puck;
 };
 
 /// The forms of a material's (resolved) strengths.
 CriterionForms criterion_forms(const Strengths& s);
+
+/// Puck's stress exposure fE = max(fE,FF, fE,IFF) at a state, with the IFF
+/// term's mode and fracture angle.
+double puck_exposure(const PuckForm& p, const Vec3& stress, PuckFracture* fracture = nullptr);
 
 /// The same load from a face the analysis has filled on the same mid-plane state.
 FaceLoad face_load(const FaceState& face);
@@ -83,12 +101,17 @@ Strengths resolved_strengths(const Material& m, Strengths s);
 /// in the order ply 1 top, ply 1 bottom, ply 2 top, ... reported.
 std::array<FirstPlyFailure, kCriteria> first_ply_failures(const std::vector<PlyResponse>& plies);
 
-/// Total ply discount: the plies with the smallest LF fail and lose their whole
-/// [Q], the laminate and its residual stresses are rebuilt on what remains, until
-/// every ply has failed, none fails at any factor, or the rest is singular.
+/// Last-ply failure: the plies with the smallest LF fail, the laminate and its
+/// residual stresses are rebuilt on what remains, until every ply has failed,
+/// none fails at any factor, or the rest is singular. The total discount takes
+/// a failed ply's whole [Q]; by mode (options.discount) a matrix or shear
+/// failure degrades the ply (E2, G12, nu12 times options.matrix_retention),
+/// judged from then on by its fibres alone, and a fibre failure removes it;
+/// a step factor above 1e6 times the first step's (round-off) ends it too.
 /// Throws std::invalid_argument when a structural ply's material has no strengths.
 /// For the tests and the benchmark: the analysis runs every criterion at once.
-LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load);
+LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
+                                const Options& options = {});
 
 /// Each material's forms from its resolved strengths, for the materials that
 /// structural plies use (none for the others, nor for a material without strengths).
@@ -101,13 +124,14 @@ std::vector<std::optional<CriterionForms>> material_forms(const Laminate& lamina
 LastPlyFailure last_ply_failure(Criterion c, const Laminate& laminate, const LoadCase& load,
                                 const std::vector<PlySection>& sections,
                                 const std::vector<std::optional<CriterionForms>>& forms,
+                                const Options& options = {},
                                 const std::vector<PlyResponse>* first = nullptr);
 
 /// Every criterion's last-ply failure at once, indexed by Criterion: criteria
 /// that have failed the same plies share each rebuilt laminate.
 std::array<LastPlyFailure, kCriteria> last_ply_failures(
     const Laminate& laminate, const LoadCase& load, const std::vector<PlySection>& sections,
-    const std::vector<std::optional<CriterionForms>>& forms,
+    const std::vector<std::optional<CriterionForms>>& forms, const Options& options = {},
     const std::vector<PlyResponse>* first = nullptr);
 
 }  // namespace torvisk::mech

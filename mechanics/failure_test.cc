@@ -42,6 +42,35 @@ FaceLoad mechanical(const Vec3& stress, const Vec3& strain = Vec3::Zero()) {
   return f;
 }
 
+Strengths random_strengths(std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(0, 1);
+  Strengths s;
+  s.Xt = 500 + 1500 * u(rng);
+  s.Xc = 400 + 1100 * u(rng);
+  s.Yt = 20 + 60 * u(rng);
+  s.Yc = 100 + 200 * u(rng);
+  s.S = 50 + 70 * u(rng);
+  s.ST = s.Yc * (0.3 + 0.5 * u(rng));  // both sides of Yc/2, so Hashin jumps
+  s.e1t = 0.005 + 0.01 * u(rng);
+  s.e1c = 0.005 + 0.01 * u(rng);
+  s.e2t = 0.002 + 0.005 * u(rng);
+  s.e2c = 0.005 + 0.02 * u(rng);
+  s.g12u = 0.01 + 0.02 * u(rng);
+  s.F12_star = -0.9 + 1.8 * u(rng);
+  // Puck's inclinations over their whole range, the ends included now and then.
+  s.puck_p_plus = u(rng) < 0.1 ? 0.0 : u(rng);
+  s.puck_p_minus = u(rng) < 0.1 ? 0.0 : u(rng) < 0.1 ? 1.0 : u(rng);
+  return s;
+}
+
+// Components of a random face, a fifth of them exactly zero.
+Vec3 random_state(std::mt19937& rng, const Vec3& scale) {
+  std::uniform_real_distribution<double> u(-1, 1);
+  Vec3 v;
+  for (int i = 0; i < 3; ++i) v(i) = u(rng) > 0.6 ? 0.0 : u(rng) * scale(i);
+  return v;
+}
+
 struct Row {
   Vec3 state;  // stresses, or strains for maximum strain
   double FI, SR;
@@ -128,6 +157,148 @@ TEST(TsaiWu, TableByHand) {
               round_strengths());
 }
 
+// Hoffman under each uniaxial strength is 1 (its linear terms are built so);
+// the combined rows worked by hand from its formula.
+TEST(Hoffman, TableByHand) {
+  check_table(Criterion::hoffman,
+              {{{1000, 0, 0}, 1, 1, Mode::fibre_tension},
+               {{-800, 0, 0}, 1, 1, Mode::fibre_compression},
+               {{0, 50, 0}, 1, 1, Mode::matrix_tension},
+               {{0, -200, 0}, 1, 1, Mode::matrix_compression},
+               {{0, 0, 50}, 0.25, 2, Mode::shear},
+               // 0.3125 - 0.125: SR from 0.3125 SR^2 - 0.125 SR - 1 = 0
+               {{500, 0, 0}, 0.1875, 2, Mode::fibre_tension},
+               // 0.2 - 0.0125 + 0.0625 + 0.25 quadratic, -0.1 + 0.375 linear
+               {{400, 25, 50}, 0.775, 1.1657029534223908, Mode::matrix_tension}},
+              round_strengths());
+}
+
+// Hoffman is Tsai-Wu with F12 = -1/(2 Xt Xc), that is F12* = -sqrt(Yt Yc/(Xt Xc))/2.
+TEST(Hoffman, IsTsaiWuWithItsInteraction) {
+  std::mt19937 rng(1967);
+  for (int trial = 0; trial < 200; ++trial) {
+    Strengths s = random_strengths(rng);
+    s.F12_star = -0.5 * std::sqrt(s.Yt * s.Yc / (s.Xt * s.Xc));
+    FaceLoad f;
+    f.stress_residual = random_state(rng, {0.6 * s.Xc, 0.8 * s.Yt, 0.6 * s.S});
+    f.stress_mechanical = random_state(rng, {0.3 * s.Xt, 0.5 * s.Yc, 0.4 * s.S});
+    const CriterionResult h = evaluate(Criterion::hoffman, f, s);
+    const CriterionResult w = evaluate(Criterion::tsai_wu, f, s);
+    EXPECT_NEAR(h.FI, w.FI, 1e-12 * (1 + std::fabs(w.FI)));
+    EXPECT_NEAR(h.SR, w.SR, 1e-9 * w.SR);
+    ASSERT_EQ(h.LF.has_value(), w.LF.has_value());
+    if (h.LF) {
+      EXPECT_NEAR(*h.LF, *w.LF, 1e-9 * (1 + *w.LF));
+    }
+    EXPECT_EQ(h.mode, w.mode);
+  }
+}
+
+// Puck with p12(+) = 0.30, p12(-) = 0.25 on the round strengths:
+// R22A = 200 (sqrt 2 - 1) = 82.843, p22(-) = 0.20711, tau21c = 118.92, so
+// mode B holds while |s2| <= 0.69662 |t12|. Under each strength alone fE = 1.
+TEST(Puck, TableByHand) {
+  check_table(Criterion::puck,
+              {{{1000, 0, 0}, 1, 1, Mode::fibre_tension},
+               {{-400, 0, 0}, 0.5, 2, Mode::fibre_compression},
+               {{0, 25, 0}, 0.5, 2, Mode::matrix_tension},   // 0.85 x 0.5 + 0.075
+               {{0, 0, 50}, 0.5, 2, Mode::matrix_tension},   // s2 = 0 is mode A
+               {{0, -100, 0}, 0.5, 2, Mode::matrix_compression},
+               // mode B: (sqrt(60^2 + 5^2) - 5) / 100
+               {{0, -20, 60}, 0.5520797289396148, 1 / 0.5520797289396148, Mode::shear},
+               // mode C: ((30/241.42)^2 + 0.75^2) x 200/150
+               {{0, -150, 30}, 0.7705887450304572, 1 / 0.7705887450304572,
+                Mode::matrix_compression},
+               {{300, -150, 30}, 0.7705887450304572, 1 / 0.7705887450304572,
+                Mode::matrix_compression},  // fibre 0.3 below
+               {{200, 10, 40}, 0.4646262762420147, 1 / 0.4646262762420147, Mode::matrix_tension},
+               {{0, 0, 0}, 0, kInf, Mode::fibre_tension}},  // a tie of 0 and 0: fibre
+              round_strengths());
+  // The IFF mode and the fracture angle at the actual state.
+  const struct {
+    Vec3 state;
+    IffMode iff;
+    double angle;
+  } rows[] = {{{-400, 0, 0}, IffMode::A, 0},
+              {{0, -20, 60}, IffMode::B, 0},
+              {{0, -100, 0}, IffMode::C, 49.939640973639314},  // arccos sqrt(1/2.41421)
+              {{300, -150, 30}, IffMode::C, 49.27959877408712}};
+  for (const auto& row : rows) {
+    const CriterionResult r = evaluate(Criterion::puck, mechanical(row.state), round_strengths());
+    ASSERT_TRUE(r.puck);
+    EXPECT_EQ(r.puck->iff, row.iff) << row.state.transpose();
+    EXPECT_NEAR(r.puck->angle, row.angle, 1e-9) << row.state.transpose();
+  }
+}
+
+// Under pure transverse compression the fracture plane stands at
+// arccos sqrt(1/(2(1 + p22(-)))), 50.8 degrees for p22(-) = 0.25 (Puck &
+// Schuermann 2002): p12(-) = 0.625 S/Yc gives p22(-) = 0.25 exactly, and the
+// plane fails at Yc whatever the inclinations.
+TEST(Puck, FractureAngleUnderTransverseCompression) {
+  Strengths s = round_strengths();
+  s.puck_p_minus = 0.625 * s.S / s.Yc;
+  const CriterionResult r = evaluate(Criterion::puck, mechanical({0, -s.Yc, 0}), s);
+  EXPECT_NEAR(r.FI, 1, 1e-15);
+  ASSERT_TRUE(r.puck);
+  EXPECT_EQ(r.puck->iff, IffMode::C);
+  EXPECT_NEAR(r.puck->angle, std::acos(std::sqrt(1 / 2.5)) * 180 / M_PI, 1e-9);
+  EXPECT_NEAR(r.puck->angle, 50.77, 0.005);
+  EXPECT_NEAR(criterion_forms(s).puck.p_22, 0.25, 1e-15);
+}
+
+// The three modes meet continuously: at s2 = 0 (A and B both |t12|/S) and on
+// |s2| = |t12| R22A/tau21c (B and C), for every inclination.
+TEST(Puck, ModesMeetContinuously) {
+  std::mt19937 rng(2002);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int trial = 0; trial < 200; ++trial) {
+    Strengths s = random_strengths(rng);
+    const PuckForm f = criterion_forms(s).puck;
+    const double t = (u(rng) - 0.5) * 2 * s.S;
+    const double eps = 1e-9 * s.S;
+    PuckFracture a, b;
+    const double above = puck_exposure(f, {0, eps, t}, &a), below = puck_exposure(f, {0, -eps, t}, &b);
+    EXPECT_EQ(a.iff, IffMode::A);
+    EXPECT_EQ(b.iff, IffMode::B);
+    EXPECT_NEAR(above, below, 1e-8);
+    EXPECT_NEAR(above, std::fabs(t) / s.S, 1e-8);
+    const double edge = -std::fabs(t) * f.slope_bc;
+    PuckFracture c, d;
+    const double inside = puck_exposure(f, {0, edge * (1 - 1e-9), t}, &c);
+    const double outside = puck_exposure(f, {0, edge * (1 + 1e-9), t}, &d);
+    EXPECT_EQ(c.iff, IffMode::B);
+    EXPECT_EQ(d.iff, IffMode::C);
+    EXPECT_NEAR(inside, outside, 1e-7 * inside);
+    // The fracture angle leaves 0 continuously too: at the boundary mode C's is 0.
+    EXPECT_NEAR(d.angle, 0, 1e-2);
+  }
+}
+
+// A tie of the fibre and inter-fibre terms names the fibre mode; with
+// p12(+) = 0 mode A is |s2|/Yt, so both terms are exactly 0.5 here.
+TEST(Puck, TieNamesTheFibre) {
+  Strengths s = round_strengths();
+  s.puck_p_plus = 0;
+  const CriterionResult r = evaluate(Criterion::puck, mechanical({500, 25, 0}), s);
+  EXPECT_EQ(r.FI, 0.5);
+  EXPECT_EQ(r.mode, Mode::fibre_tension);
+  EXPECT_EQ(r.puck->iff, IffMode::A);
+}
+
+// Mode C squared into a polynomial has a root where the path runs through
+// s2 = t12 = 0; that is no failure. Here the path reaches the origin at
+// lambda = 1 and fails in mode C at 1 + 1/fE(0, -20, -10) = 9.5355.
+TEST(Puck, NoFalseRootThroughTheOrigin) {
+  FaceLoad f;
+  f.stress_residual = {0, 20, 10};
+  f.stress_mechanical = {0, -20, -10};
+  const CriterionResult r = evaluate(Criterion::puck, f, round_strengths());
+  ASSERT_TRUE(r.LF);
+  EXPECT_NEAR(*r.LF, 9.535533905932736, 1e-9);
+  EXPECT_EQ(r.mode, Mode::matrix_compression);
+}
+
 // With ST = Yc/2 the matrix-compression term is (s2/Yc)^2 + (t12/S)^2.
 TEST(Hashin, TableByHand) {
   check_table(Criterion::hashin,
@@ -212,32 +383,6 @@ TEST(LoadFactor, ResidualStateAndNoFactor) {
   EXPECT_NEAR(*evaluate(Criterion::max_stress, loaded, s).LF, 20, 1e-13);
   EXPECT_NEAR(*evaluate(Criterion::tsai_hill, loaded, s).LF, 20, 1e-12);
   EXPECT_NEAR(*evaluate(Criterion::hashin, loaded, s).LF, 20, 1e-12);
-}
-
-Strengths random_strengths(std::mt19937& rng) {
-  std::uniform_real_distribution<double> u(0, 1);
-  Strengths s;
-  s.Xt = 500 + 1500 * u(rng);
-  s.Xc = 400 + 1100 * u(rng);
-  s.Yt = 20 + 60 * u(rng);
-  s.Yc = 100 + 200 * u(rng);
-  s.S = 50 + 70 * u(rng);
-  s.ST = s.Yc * (0.3 + 0.5 * u(rng));  // both sides of Yc/2, so Hashin jumps
-  s.e1t = 0.005 + 0.01 * u(rng);
-  s.e1c = 0.005 + 0.01 * u(rng);
-  s.e2t = 0.002 + 0.005 * u(rng);
-  s.e2c = 0.005 + 0.02 * u(rng);
-  s.g12u = 0.01 + 0.02 * u(rng);
-  s.F12_star = -0.9 + 1.8 * u(rng);
-  return s;
-}
-
-// Components of a random face, a fifth of them exactly zero.
-Vec3 random_state(std::mt19937& rng, const Vec3& scale) {
-  std::uniform_real_distribution<double> u(-1, 1);
-  Vec3 v;
-  for (int i = 0; i < 3; ++i) v(i) = u(rng) > 0.6 ? 0.0 : u(rng) * scale(i);
-  return v;
 }
 
 // LF is the first lambda at which FI(sigma_res + lambda sigma_mech) reaches 1:

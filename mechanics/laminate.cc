@@ -128,6 +128,20 @@ void discount(PlySection& p) {
   p.moisture_stress_xy.setZero();
 }
 
+void degrade(PlySection& p, const Material& m, double retention) {
+  Material weakened = m;
+  weakened.E2 *= retention;
+  weakened.G12 *= retention;
+  weakened.nu12 *= retention;
+  const Mat3 T_inverse = p.Te.transpose();
+  p.Q = reduced_stiffness(weakened);
+  p.Qbar = T_inverse * p.Q * T_inverse.transpose();
+  // The free strains are the fibres' and the matrix's as before; only what
+  // restraining them costs changes.
+  p.thermal_stress_xy = p.Qbar * (p.T.transpose() * p.thermal_12);
+  p.moisture_stress_xy = p.Qbar * (p.T.transpose() * p.moisture_12);
+}
+
 Stiffness stiffness(const std::vector<PlySection>& plies) {
   // A ply that carries nothing adds only +0 to sums that never hold -0, so
   // leaving it out changes no bit; last-ply failure rebuilds on fewer plies.

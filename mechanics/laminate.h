@@ -47,6 +47,10 @@ std::vector<PlySection> ply_sections(const Laminate& laminate, const LoadCase& l
 /// restrains nothing.
 void discount(PlySection& ply);
 
+/// A ply failed in a matrix or shear mode keeps its fibres: its E2, G12 and
+/// nu12 (of material m) times the retention, E1, alpha and beta as they were.
+void degrade(PlySection& ply, const Material& m, double retention);
+
 /// [A], [B], [D] of classical laminate theory.
 struct Stiffness {
   Mat3 A = Mat3::Zero(), B = Mat3::Zero(), D = Mat3::Zero();

@@ -68,6 +68,7 @@ struct LoadCase {
   double temperature = 0;       // service
   double cure_temperature = 0;  // stress-free
   std::vector<double> moisture; // percent, one per Laminate::materials entry (missing: 0)
+  double factor = 1.0;          // factor of safety, ultimate / limit: margins are LF / factor - 1
   // Resultants held fixed with the residual state, not scaled by the load
   // factor: the fixed part of an envelope's ray. Zero in a load case of a file.
   Vec3 N_fixed = Vec3::Zero(), M_fixed = Vec3::Zero();
@@ -83,8 +84,8 @@ struct Split {
 enum class Face { top, middle, bottom };
 constexpr std::array<Face, 3> kFaces = {Face::top, Face::middle, Face::bottom};
 
-enum class Criterion { max_stress, max_strain, tsai_hill, tsai_wu, hashin };
-constexpr int kCriteria = 5;
+enum class Criterion { max_stress, max_strain, tsai_hill, tsai_wu, hoffman, hashin, puck };
+constexpr int kCriteria = 7;
 
 /// The one table of criterion names, in the order of Criterion: the key that
 /// JSON, CSV, the case file and the options use, and the name people read.
@@ -98,7 +99,9 @@ inline constexpr std::array<CriterionName, kCriteria> kCriterionNames = {{
     {Criterion::max_strain, "max_strain", "max strain"},
     {Criterion::tsai_hill, "tsai_hill", "Tsai-Hill"},
     {Criterion::tsai_wu, "tsai_wu", "Tsai-Wu"},
+    {Criterion::hoffman, "hoffman", "Hoffman"},
     {Criterion::hashin, "hashin", "Hashin"},
+    {Criterion::puck, "puck", "Puck"},
 }};
 
 static_assert([] {
@@ -124,12 +127,24 @@ std::optional<Criterion> criterion_named(std::string_view key);
 std::optional<Face> face_named(std::string_view name);
 enum class Mode { fibre_tension, fibre_compression, matrix_tension, matrix_compression, shear };
 
+/// Puck's modes of inter-fibre fracture: A under transverse tension, B and C
+/// under transverse compression, C where the fracture plane is inclined.
+enum class IffMode { A, B, C };
+
+/// Puck's inter-fibre term at the actual state: its mode and the fracture
+/// plane's angle in degrees (0 in modes A and B).
+struct PuckFracture {
+  IffMode iff = IffMode::A;
+  double angle = 0;
+};
+
 /// One criterion at one face: its index, strength ratio and load factor.
 struct CriterionResult {
   double FI = 0;
   double SR = 0;                // infinity when no factor fails the face
   std::optional<double> LF;     // 0: the residual state alone fails it; none: no positive factor does
   Mode mode = Mode::fibre_tension;
+  std::optional<PuckFracture> puck;  // Puck's entry only, when FI was asked for
 };
 using FaceFailure = std::array<CriterionResult, kCriteria>;  // indexed by Criterion
 
@@ -162,10 +177,17 @@ struct FirstPlyFailure {
   std::vector<PlyFace> ties;
 };
 
+/// How last-ply failure discounts a failed ply: its whole [Q], or by the mode
+/// of its failure (a matrix or shear mode keeps the fibres).
+enum class Discount { total, mode };
+
 struct LastPlyStep {
   double LF = 0;
   std::vector<int> plies;  // 1-based
   std::vector<Mode> modes;
+  // The mode discount's verdict on that step's plies: degraded (a matrix or
+  // shear mode: the fibres carry on) or removed (a fibre mode). Empty under the total discount.
+  std::vector<int> degraded, removed;
   std::vector<Face> faces;  // the face at which each ply failed (the top one on a tie)
 };
 
@@ -187,6 +209,7 @@ struct Response {
   bool has_failure = false;  // every structural ply's material has strengths
   std::array<FirstPlyFailure, kCriteria> first_ply;
   std::optional<std::array<LastPlyFailure, kCriteria>> last_ply;  // when asked for
+  Discount discount = Discount::total;  // how last_ply discounted the failed plies
 };
 
 /// A laminate whose [[A,B],[B,D]] cannot be inverted.
@@ -196,6 +219,8 @@ struct SingularLaminate : std::runtime_error {
 
 struct Options {
   bool last_ply = false;
+  Discount discount = Discount::total;
+  double matrix_retention = 0;  // mode discount: E2, G12, nu12 of a degraded ply times this, in [0, 1)
 };
 
 /// The whole response of a laminate to one load case. Throws SingularLaminate.
@@ -205,5 +230,6 @@ const char* name(Criterion c);  // its key in kCriterionNames: "max_stress", ...
 const char* title(Criterion c); // its title in kCriterionNames: "max stress", ..., "Puck"
 const char* name(Mode m);       // "fibre tension", ... , "shear"
 const char* name(Face f);       // its name in kFaceNames: "top", "middle", "bottom"
+const char* name(IffMode m);    // "A", "B", "C"
 
 }  // namespace torvisk::mech

@@ -57,7 +57,7 @@ TEST(Csv, HeaderNamesEachColumnAndItsUnit) {
   const testing::WorkedCase w = testing::worked_case();
   const Table t = table_of(w.document());
   // 8 identifying columns, per axes 18 strains and 15 stresses, 4 per criterion.
-  EXPECT_EQ(t.header.size(), 8u + 2 * 33 + 5 * 4);
+  EXPECT_EQ(t.header.size(), 8u + 2 * 33 + 7 * 4);
   const std::vector<std::string> first(t.header.begin(), t.header.begin() + 10);
   EXPECT_EQ(first, (std::vector<std::string>{"title", "load_case", "ply", "angle [deg]", "material",
                                              "core", "face", "z [m]", "strain_12.total.1 [m/m]",
@@ -67,7 +67,8 @@ TEST(Csv, HeaderNamesEachColumnAndItsUnit) {
   EXPECT_EQ(t.header[8 + 33], "strain_xy.total.x [m/m]");
   EXPECT_EQ(t.header[8 + 33 + 32], "stress_xy.expansional.xy [Pa]");
   EXPECT_EQ(t.header[8 + 66], "max_stress.FI");
-  EXPECT_EQ(t.header.back(), "hashin.mode");
+  EXPECT_EQ(t.header[8 + 66 + 4 * 4], "hoffman.FI");
+  EXPECT_EQ(t.header.back(), "puck.mode");
 }
 
 TEST(Csv, OneRowPerChosenFaceOfEachPly) {
@@ -91,6 +92,9 @@ TEST(Csv, OneRowPerChosenFaceOfEachPly) {
   EXPECT_EQ(t.at(2, "tsai_wu.SR"), "1.111");
   EXPECT_EQ(t.at(2, "max_stress.LF"), "0");
   EXPECT_EQ(t.at(2, "hashin.mode"), "matrix tension");
+  EXPECT_EQ(t.at(2, "hoffman.SR"), "1.053");
+  EXPECT_EQ(t.at(3, "puck.LF"), "2");
+  EXPECT_EQ(t.at(3, "puck.mode"), "shear");
   // No load factor and an infinite strength ratio are empty fields.
   EXPECT_EQ(t.at(1, "max_strain.SR"), "");
   EXPECT_EQ(t.at(1, "max_strain.LF"), "");

@@ -46,7 +46,9 @@ void write_envelope_text(std::ostream& out, const EnvelopeDocument& doc) {
       << "              with the residual stresses of " << four_digits(doc.load->temperature) << " "
       << u.temperature << " after a cure at " << four_digits(doc.load->cure_temperature) << " "
       << u.temperature << "\n"
-      << "  failure     " << (e.last_ply ? "last ply (total ply discount)" : "first ply") << ", "
+      << "  failure     " << (!e.last_ply                           ? "first ply"
+          : *e.last_ply == mech::Discount::mode ? "last ply (ply discount by mode)"
+                                                : "last ply (total ply discount)") << ", "
       << e.rays << " rays: (" << x << ", " << y << ") = λ·(cos φ, sin φ)\n\n";
 
   // One column of lambda per criterion, 12 wide: seven fit in 100 columns.
@@ -100,7 +102,7 @@ nlohmann::ordered_json envelope_json(const EnvelopeDocument& doc) {
   j["load_case"] = doc.load->name;
   j["fixed"] = {{"N", vector(e.N_fixed)}, {"M", vector(e.M_fixed)}};
   j["rays"] = e.rays;
-  j["last_ply"] = e.last_ply ? json("total") : json(nullptr);
+  j["last_ply"] = !e.last_ply ? json(nullptr) : json(*e.last_ply == mech::Discount::mode ? "mode" : "total");
   json& curves = j["envelopes"] = json::object();
   for (std::size_t c = 0; c < e.criteria.size(); ++c) {
     json& points = curves[mech::name(e.criteria[c])] = json::array();

@@ -97,7 +97,9 @@ class EnvelopePlot {
       body_ << "<text class=\"title\" x=\"" << px(kPageWidth / 2) << "\" y=\"24\" "
             << "text-anchor=\"middle\" font-size=\"15\" font-weight=\"bold\">"
             << escaped(fitted(doc_.title, kPageWidth - 40)) << "</text>\n";
-    const std::string what = std::string(e_.last_ply ? "Last-ply" : "First-ply") +
+    const std::string what = std::string(!e_.last_ply                           ? "First-ply"
+                                         : *e_.last_ply == mech::Discount::mode ? "Last-ply (by mode)"
+                                                                                : "Last-ply") +
                              " failure envelope about load case \"" + doc_.load->name + "\", " +
                              std::to_string(e_.rays) + " rays";
     body_ << "<text class=\"subtitle\" x=\"" << px(kPageWidth / 2) << "\" y=\"44\" "

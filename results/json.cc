@@ -429,6 +429,10 @@ void face_object(JsonText& j, const mech::FaceState& f, Axes axes) {
       j.key("SR").number(r.SR);
       j.key("LF").number(r.LF);
       j.key("mode").string(names().of(r.mode));
+      if (r.puck) {
+        j.key("iff").string(mech::name(r.puck->iff));
+        j.key("fracture_angle").number(r.puck->angle);
+      }
       j.end_object();
     }
     j.end_object();
@@ -436,12 +440,13 @@ void face_object(JsonText& j, const mech::FaceState& f, Axes axes) {
   j.end_object();
 }
 
-void first_ply_object(JsonText& j, const mech::Response& r, bool summary) {
+void first_ply_object(JsonText& j, const mech::Response& r, double factor, bool summary) {
   j.begin_object();
   for (mech::Criterion c : kAllCriteria) {
     const mech::FirstPlyFailure& f = r.first_ply[static_cast<int>(c)];
     j.key(names().of(c)).begin_object();
     j.key("LF").number(f.LF);
+    j.key("MS").number(mech::margin(f.LF, factor));
     if (!summary) {
       f.LF ? j.key("ply").integer(f.at.ply) : j.key("ply").null();
       f.LF ? j.key("face").string(names().of(f.at.face)) : j.key("face").null();
@@ -460,13 +465,20 @@ void first_ply_object(JsonText& j, const mech::Response& r, bool summary) {
   j.end_object();
 }
 
-void last_ply_object(JsonText& j, const std::array<mech::LastPlyFailure, mech::kCriteria>& all,
-                     bool summary) {
+void plies_array(JsonText& j, const std::vector<int>& plies) {
+  j.begin_array();
+  for (int p : plies) j.integer(p);
+  j.end_array();
+}
+
+void last_ply_object(JsonText& j, const mech::Response& r, double factor, bool summary) {
+  const std::array<mech::LastPlyFailure, mech::kCriteria>& all = *r.last_ply;
   j.begin_object();
   for (mech::Criterion c : kAllCriteria) {
     const mech::LastPlyFailure& f = all[static_cast<int>(c)];
     j.key(names().of(c)).begin_object();
     j.key("LPF").number(f.LPF);
+    j.key("MS").number(mech::margin(f.LPF, factor));
     if (!summary) {
       j.key("steps").begin_array();
       for (const mech::LastPlyStep& s : f.steps) {
@@ -478,6 +490,12 @@ void last_ply_object(JsonText& j, const std::array<mech::LastPlyFailure, mech::k
         j.key("modes").begin_array();
         for (mech::Mode m : s.modes) j.string(names().of(m));
         j.end_array();
+        if (r.discount == mech::Discount::mode) {
+          j.key("degraded");
+          plies_array(j, s.degraded);
+          j.key("removed");
+          plies_array(j, s.removed);
+        }
         j.end_object();
       }
       j.end_array();
@@ -537,12 +555,30 @@ void load_case_object(JsonText& j, const Document& doc, size_t i, const WriteOpt
   }
   if (r.has_failure) {
     j.key("first_ply_failure");
-    first_ply_object(j, r, options.summary);
+    first_ply_object(j, r, load.factor, options.summary);
   }
   if (r.has_failure && r.last_ply) {
     j.key("last_ply_failure");
-    last_ply_object(j, *r.last_ply, options.summary);
+    last_ply_object(j, r, load.factor, options.summary);
   }
+  j.end_object();
+}
+
+// The case's critical margin of safety, or null.
+void critical_object(JsonText& j, const Document& doc) {
+  const std::optional<mech::CriticalMargin> c =
+      mech::critical_margin(doc.loads, doc.responses, doc.sign_off);
+  if (!c) {
+    j.null();
+    return;
+  }
+  j.begin_object();
+  j.key("MS").number(c->MS);
+  j.key("load_case").string(doc.loads.at(c->load_case)->name);
+  j.key("criterion").string(names().of(c->criterion));
+  j.key("ply").integer(c->at.ply);
+  j.key("face").string(names().of(c->at.face));
+  j.key("mode").string(names().of(c->mode));
   j.end_object();
 }
 
@@ -580,6 +616,8 @@ void document_text(JsonText& j, const Document& doc, const WriteOptions& options
   j.key("load_cases").begin_array();
   for (size_t i = 0; i < doc.responses.size(); ++i) load_case_object(j, doc, i, options);
   j.end_array();
+  j.key("critical");
+  critical_object(j, doc);
   j.end_object();
 }
 

@@ -67,6 +67,11 @@ TEST(Json, WorkedCrossPlyKeysAndValues) {
   EXPECT_EQ(faces["top"]["failure"]["tsai_wu"],
             json::parse(R"({"FI": 0.9, "SR": 1.111, "LF": 1.25, "mode": "matrix tension"})"));
   EXPECT_EQ(faces["top"]["failure"]["max_stress"]["LF"], 0.0);
+  // Puck's entry alone names its inter-fibre mode and the fracture plane.
+  EXPECT_EQ(lc["plies"][0]["faces"]["bottom"]["failure"]["puck"],
+            json::parse(R"({"FI": 0.4, "SR": 2.5, "LF": 2.75, "mode": "matrix compression",
+                            "iff": "C", "fracture_angle": 50.77})"));
+  EXPECT_FALSE(faces["top"]["failure"]["hoffman"].contains("iff"));
 
   // An infinite strength ratio and a missing load factor are both null.
   const json& ply1_bottom = lc["plies"][0]["faces"]["bottom"]["failure"]["max_strain"];
@@ -74,15 +79,29 @@ TEST(Json, WorkedCrossPlyKeysAndValues) {
   EXPECT_TRUE(ply1_bottom["LF"].is_null());
 
   EXPECT_EQ(lc["first_ply_failure"]["max_strain"],
-            json::parse(R"({"LF": 2.5, "ply": 2, "face": "top", "mode": "matrix tension",
+            json::parse(R"({"LF": 2.5, "MS": 1.0, "ply": 2, "face": "top", "mode": "matrix tension",
                             "ties": [{"ply": 2, "face": "bottom"}]})"));
   EXPECT_TRUE(lc["first_ply_failure"]["hashin"]["LF"].is_null());
   EXPECT_TRUE(lc["first_ply_failure"]["hashin"]["ply"].is_null());
-  EXPECT_EQ(lc["last_ply_failure"]["tsai_wu"],
+  EXPECT_NEAR(lc["last_ply_failure"]["tsai_wu"]["MS"].get<double>(), 1.8, 1e-15);  // 3.5 / 1.25 - 1
+  json tsai_wu_lpf = lc["last_ply_failure"]["tsai_wu"];
+  tsai_wu_lpf.erase("MS");
+  EXPECT_EQ(tsai_wu_lpf,
             json::parse(R"({"LPF": 3.5, "steps": [
                 {"LF": 1.25, "plies": [2], "modes": ["matrix tension"]},
                 {"LF": 3.5, "plies": [1], "modes": ["fibre tension"]}]})"));
   EXPECT_TRUE(lc["last_ply_failure"]["hashin"]["LPF"].is_null());
+  EXPECT_TRUE(lc["last_ply_failure"]["hashin"]["MS"].is_null());
+  // Factor 1.25: max stress fails ply 2 top at LF 0, MS = 0 / 1.25 - 1.
+  EXPECT_EQ(j["critical"], json::parse(R"({"MS": -1.0, "load_case": "tension",
+      "criterion": "max_stress", "ply": 2, "face": "top", "mode": "matrix tension"})"));
+  // Signed off by Puck alone: 1.75 / 1.25 - 1.
+  Document puck_only = w.document();
+  puck_only.sign_off = {};
+  puck_only.sign_off[static_cast<int>(mech::Criterion::puck)] = true;
+  const json p = parsed(puck_only);
+  EXPECT_EQ(p["critical"]["criterion"], "puck");
+  EXPECT_NEAR(p["critical"]["MS"].get<double>(), 0.4, 1e-15);
 }
 
 TEST(Json, KeysInTheDocumentedOrder) {
@@ -141,13 +160,33 @@ TEST(Json, SummaryLineKeepsConstantsAndLoadFactors) {
   EXPECT_FALSE(j.contains("laminate"));
   EXPECT_EQ(j["constants"]["Ex"], 95.97e9);
   const json& lc = j["load_cases"][0];
-  EXPECT_EQ(lc, json::parse(R"({"name": "tension",
+  json lfs = lc;  // the load factors; the margins are checked below
+  for (const char* part : {"first_ply_failure", "last_ply_failure"})
+    for (auto& [key, value] : lfs[part].items()) value.erase("MS");
+  EXPECT_EQ(lfs, json::parse(R"({"name": "tension",
       "first_ply_failure": {"max_stress": {"LF": 0.0}, "max_strain": {"LF": 2.5},
                             "tsai_hill": {"LF": 1.5}, "tsai_wu": {"LF": 1.25},
-                            "hashin": {"LF": null}},
+                            "hoffman": {"LF": 1.2}, "hashin": {"LF": null}, "puck": {"LF": 1.75}},
       "last_ply_failure": {"max_stress": {"LPF": 4.5}, "max_strain": {"LPF": 2.5},
                            "tsai_hill": {"LPF": 4.25}, "tsai_wu": {"LPF": 3.5},
-                           "hashin": {"LPF": null}}})"));
+                           "hoffman": {"LPF": 3.7}, "hashin": {"LPF": null},
+                           "puck": {"LPF": 5.25}}})"));
+  // Margins at factor 1.25, by hand: LF / 1.25 - 1 (none without a load factor).
+  const std::optional<double> first_ms[] = {-1.0, 1.0, 0.2, 0.0, -0.04, std::nullopt, 0.4};
+  const std::optional<double> last_ms[] = {2.6, 1.0, 2.4, 1.8, 1.96, std::nullopt, 3.2};
+  for (int c = 0; c < mech::kCriteria; ++c) {
+    const char* key = mech::name(static_cast<mech::Criterion>(c));
+    SCOPED_TRACE(key);
+    for (auto [ms, of] : {std::pair{first_ms[c], lc["first_ply_failure"][key]},
+                          std::pair{last_ms[c], lc["last_ply_failure"][key]}}) {
+      if (ms) {
+        EXPECT_NEAR(of["MS"].get<double>(), *ms, 1e-12);
+      } else {
+        EXPECT_TRUE(of["MS"].is_null());
+      }
+    }
+  }
+  EXPECT_EQ(j["critical"]["MS"], -1.0);  // --summary keeps the critical margin
 }
 
 // The filter's line and the indented file hold the same value; names are escaped.
@@ -235,7 +274,7 @@ TEST(Json, IndentedFileIsTheTreeDumped) {
   doc.responses.clear();
   const std::string text = indented(doc, {});
   EXPECT_NE(text.find("\n  \"title\": \"a\\bb\\fc\\u0001d\",\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n  \"load_cases\": []\n}\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  \"load_cases\": [],\n  \"critical\": null\n}\n"), std::string::npos) << text;
 }
 
 // Where the tree would keep one of two equal keys or refuse the text, the file still comes

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
 
 namespace torvisk::results {
@@ -28,6 +29,7 @@ struct Document {
   std::string layup;  // the layup as the case gave it ("[0/±45/90]s"); empty when plies were listed
   std::vector<const mech::LoadCase*> loads;
   std::vector<const mech::Response*> responses;
+  mech::CriterionSet sign_off = mech::kEveryCriterion;  // the criteria of the critical margin
 };
 
 /// Which axes the ply quantities are written in.

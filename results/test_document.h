@@ -40,7 +40,12 @@ inline mech::Split split(double base, double step) {
 
 inline mech::CriterionResult criterion(double FI, double SR, std::optional<double> LF,
                                        mech::Mode mode) {
-  return {FI, SR, LF, mode};
+  return {FI, SR, LF, mode, {}};
+}
+
+inline mech::CriterionResult puck(double FI, double SR, std::optional<double> LF, mech::Mode mode,
+                                  mech::IffMode iff, double angle) {
+  return {FI, SR, LF, mode, mech::PuckFracture{iff, angle}};
 }
 
 inline WorkedCase worked_case() {
@@ -62,6 +67,7 @@ inline WorkedCase worked_case() {
   w.load.temperature = 21;
   w.load.cure_temperature = 177;
   w.load.moisture = {0.5};
+  w.load.factor = 1.25;  // margins LF / 1.25 - 1
 
   mech::Response& r = w.response;
   r.thickness = 0.25e-3;
@@ -103,20 +109,28 @@ inline WorkedCase worked_case() {
   r.plies[0].faces[0].failure = mech::FaceFailure{
       criterion(0.25, 4, 4.5, Mode::fibre_tension), criterion(0.2, 5, 5.5, Mode::fibre_tension),
       criterion(0.0625, 4, 4.25, Mode::shear), criterion(0.3, 3.42, 3.5, Mode::matrix_tension),
-      criterion(0.01, 10, std::nullopt, Mode::matrix_tension)};
+      criterion(0.28, 3.6, 3.7, Mode::matrix_tension),
+      criterion(0.01, 10, std::nullopt, Mode::matrix_tension),
+      puck(0.2, 5, 5.25, Mode::fibre_tension, mech::IffMode::A, 0)};
   r.plies[0].faces[2].failure = mech::FaceFailure{
       criterion(0.5, 2, 2.5, Mode::fibre_compression), criterion(0, inf, std::nullopt, Mode::shear),
       criterion(0.25, 2, 2.25, Mode::matrix_compression),
       criterion(-0.1, 12.5, 13, Mode::matrix_compression),
-      criterion(0.04, 5, std::nullopt, Mode::matrix_compression)};
+      criterion(-0.05, 11, 11.5, Mode::matrix_compression),
+      criterion(0.04, 5, std::nullopt, Mode::matrix_compression),
+      puck(0.4, 2.5, 2.75, Mode::matrix_compression, mech::IffMode::C, 50.77)};
   r.plies[1].faces[0].failure = mech::FaceFailure{
       criterion(1.25, 0.8, 0, Mode::matrix_tension), criterion(0.5, 2, 2.5, Mode::matrix_tension),
       criterion(1, 1, 1.5, Mode::matrix_tension), criterion(0.9, 1.111, 1.25, Mode::matrix_tension),
-      criterion(0.64, 1.25, std::nullopt, Mode::matrix_tension)};
+      criterion(0.95, 1.053, 1.2, Mode::matrix_tension),
+      criterion(0.64, 1.25, std::nullopt, Mode::matrix_tension),
+      puck(0.8, 1.25, 1.75, Mode::matrix_tension, mech::IffMode::A, 0)};
   r.plies[1].faces[2].failure = mech::FaceFailure{
       criterion(0.125, 8, 9, Mode::shear), criterion(0.5, 2, 2.5, Mode::matrix_tension),
       criterion(0.0625, 4, 4.25, Mode::shear), criterion(0.1, 10, 10.5, Mode::shear),
-      criterion(0.01, 10, std::nullopt, Mode::shear)};
+      criterion(0.12, 9, 9.5, Mode::shear),
+      criterion(0.01, 10, std::nullopt, Mode::shear),
+      puck(0.5, 2, 2, Mode::shear, mech::IffMode::B, 0)};
   r.has_failure = true;
   // The smallest load factor of each criterion over the four faces above.
   using mech::Face;
@@ -125,13 +139,17 @@ inline WorkedCase worked_case() {
                                        {{2, Face::bottom}}},
                  mech::FirstPlyFailure{1.5, {2, Face::top}, Mode::matrix_tension, {}},
                  mech::FirstPlyFailure{1.25, {2, Face::top}, Mode::matrix_tension, {}},
-                 mech::FirstPlyFailure{std::nullopt, {}, Mode::fibre_tension, {}}};
+                 mech::FirstPlyFailure{1.2, {2, Face::top}, Mode::matrix_tension, {}},
+                 mech::FirstPlyFailure{std::nullopt, {}, Mode::fibre_tension, {}},
+                 mech::FirstPlyFailure{1.75, {2, Face::top}, Mode::matrix_tension, {}}};
   r.last_ply = std::array<mech::LastPlyFailure, mech::kCriteria>{
-      mech::LastPlyFailure{4.5, {{0, {2}, {Mode::matrix_tension}, {Face::top}}, {4.5, {1}, {Mode::fibre_tension}, {Face::top}}}},
-      mech::LastPlyFailure{2.5, {{2.5, {2}, {Mode::matrix_tension}, {Face::top}}}},
-      mech::LastPlyFailure{4.25, {{1.5, {2}, {Mode::matrix_tension}, {Face::top}}, {4.25, {1}, {Mode::shear}, {Face::top}}}},
-      mech::LastPlyFailure{3.5, {{1.25, {2}, {Mode::matrix_tension}, {Face::top}}, {3.5, {1}, {Mode::fibre_tension}, {Face::top}}}},
-      mech::LastPlyFailure{std::nullopt, {}}};
+      mech::LastPlyFailure{4.5, {{0, {2}, {Mode::matrix_tension}}, {4.5, {1}, {Mode::fibre_tension}}}},
+      mech::LastPlyFailure{2.5, {{2.5, {2}, {Mode::matrix_tension}}}},
+      mech::LastPlyFailure{4.25, {{1.5, {2}, {Mode::matrix_tension}}, {4.25, {1}, {Mode::shear}}}},
+      mech::LastPlyFailure{3.5, {{1.25, {2}, {Mode::matrix_tension}}, {3.5, {1}, {Mode::fibre_tension}}}},
+      mech::LastPlyFailure{3.7, {{1.2, {2}, {Mode::matrix_tension}}, {3.7, {1}, {Mode::matrix_tension}}}},
+      mech::LastPlyFailure{std::nullopt, {}},
+      mech::LastPlyFailure{5.25, {{1.75, {2}, {Mode::matrix_tension}}, {5.25, {1}, {Mode::fibre_tension}}}}};
   return w;
 }
 

@@ -5,6 +5,7 @@
 // session prints them.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "mechanics/laminate.h"
@@ -62,7 +63,18 @@ std::string num(double value) { return pad(" " + four_digits(value), kNumber); }
 
 std::string sci(double value) { return pad(" " + scientific(value), kNumber); }
 
-std::string sr_text(double sr) { return std::isfinite(sr) ? four_digits(sr) : "none"; }
+// At most eight columns, so seven criteria fit beside the ply and face: four
+// significant digits, fewer for a ratio of 1e5 and more.
+std::string sr_text(double sr) {
+  if (!std::isfinite(sr)) return "none";
+  std::string text = four_digits(sr);
+  for (int digits = 3; text.size() > 8 && digits > 0; --digits) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, sr);
+    text = buffer;
+  }
+  return text;
+}
 
 void write_materials(std::ostream& out, const mech::Laminate& laminate) {
   constexpr int name_width = 10;
@@ -169,6 +181,8 @@ void write_load(std::ostream& out, const Document& doc, size_t i) {
                      (m + 1 < materials.size() ? "," : ""));
   }
   write_wrapped(out, "  ", pieces, "    ");
+  // A factor of 1 is the default and says nothing; another is an input worth repeating.
+  if (load.factor != 1) out << "  factor of safety " << four_digits(load.factor) << '\n';
 }
 
 void write_midplane(std::ostream& out, const mech::Response& r, const UnitNames& u) {
@@ -232,11 +246,17 @@ std::string at_text(const mech::PlyFace& at) {
   return "ply " + std::to_string(at.ply) + " " + mech::name(at.face);
 }
 
+// ", MS = 0.42" beside a load factor, or nothing without one.
+std::string margin_text(const std::optional<double>& load_factor, double factor) {
+  const std::optional<double> ms = mech::margin(load_factor, factor);
+  return ms ? ", MS = " + four_digits(*ms) : "";
+}
+
 void write_failure(std::ostream& out, const mech::Response& r, const Document& doc,
-                   const WriteOptions& options) {
+                   double factor, const WriteOptions& options) {
   out << "  failure: strength ratio (SR) and mode of each criterion at each face\n";
   out << "  ply  face  ";
-  for (mech::Criterion c : kAllCriteria) out << pad(mech::title(c), 13);
+  for (mech::Criterion c : kAllCriteria) out << pad(mech::title(c), 12);
   out << '\n';
   for (size_t k = 0; k < r.plies.size(); ++k) {
     if (doc.laminate->plies.at(k).core) continue;
@@ -247,7 +267,7 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
       std::string row = "  " + pad(std::to_string(k + 1), 3) + "  " + pad(mech::name(face), 6, false);
       for (mech::Criterion c : kAllCriteria) {
         const mech::CriterionResult& cr = (*f.failure)[static_cast<int>(c)];
-        row += pad(sr_text(cr.SR), 10) + " " + pad(mode_code(cr.mode), 2, false);
+        row += " " + pad(sr_text(cr.SR), 8) + " " + pad(mode_code(cr.mode), 2, false);
       }
       while (row.back() == ' ') row.pop_back();
       out << row << '\n';
@@ -262,8 +282,8 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
           << ": no positive load factor fails a ply)\n";
       continue;
     }
-    std::string verdict = "λ = " + four_digits(*f.LF) + " (" + mech::title(c) + ", " +
-                          at_text(f.at) + ", " + mech::name(f.mode);
+    std::string verdict = "λ = " + four_digits(*f.LF) + margin_text(f.LF, factor) + " (" +
+                          mech::title(c) + ", " + at_text(f.at) + ", " + mech::name(f.mode);
     if (*f.LF == 0) verdict += ", by the residual stresses alone";
     for (size_t t = 0; t < f.ties.size(); ++t)
       verdict += (t == 0 ? "; ties: " : ", ") + at_text(f.ties[t]);
@@ -272,15 +292,20 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
   if (!r.last_ply) return;
   for (mech::Criterion c : kAllCriteria) {
     const mech::LastPlyFailure& f = (*r.last_ply)[static_cast<int>(c)];
+    const bool by_mode = r.discount == mech::Discount::mode;
     out << "  last-ply failure: "
-        << (f.LPF ? "λ = " + four_digits(*f.LPF) : std::string("none")) << " ("
-        << mech::title(c) << ", total ply discount)\n";
+        << (f.LPF ? "λ = " + four_digits(*f.LPF) + margin_text(f.LPF, factor) : std::string("none"))
+        << " (" << mech::title(c) << (by_mode ? ", discount by mode)\n" : ", total ply discount)\n");
     for (const mech::LastPlyStep& s : f.steps) {
       std::vector<std::string> pieces;
       for (size_t p = 0; p < s.plies.size(); ++p) {
-        pieces.push_back(" " + std::to_string(s.plies[p]) +
-                         (p < s.modes.size() ? std::string(" (") + mech::name(s.modes[p]) + ")"
-                                             : std::string()) +
+        std::string detail = p < s.modes.size() ? mech::name(s.modes[p]) : "";
+        if (by_mode) {
+          const bool degraded =
+              std::find(s.degraded.begin(), s.degraded.end(), s.plies[p]) != s.degraded.end();
+          detail += std::string(detail.empty() ? "" : ", ") + (degraded ? "degraded" : "removed");
+        }
+        pieces.push_back(" " + std::to_string(s.plies[p]) + (detail.empty() ? "" : " (" + detail + ")") +
                          (p + 1 < s.plies.size() ? "," : ""));
       }
       write_wrapped(out, "    λ = " + four_digits(s.LF) + (s.plies.size() == 1 ? ": ply" : ": plies"),
@@ -311,6 +336,28 @@ void write_no_failure(std::ostream& out, const mech::Laminate& laminate) {
 
 }  // namespace
 
+// The last line: the smallest first-ply margin of the signing criteria over
+// every load case, where any load case was judged at all.
+void write_critical(std::ostream& out, const Document& doc) {
+  if (std::none_of(doc.responses.begin(), doc.responses.end(),
+                   [](const mech::Response* r) { return r->has_failure; }))
+    return;
+  const std::optional<mech::CriticalMargin> c =
+      mech::critical_margin(doc.loads, doc.responses, doc.sign_off);
+  out << '\n';
+  if (!c) {
+    write_wrapped(out, "critical margin of safety: ",
+                  words("none (no signing criterion fails a ply at any positive load factor)"), "  ");
+    return;
+  }
+  const mech::LoadCase& load = *doc.loads.at(c->load_case);
+  write_wrapped(out, "critical margin of safety: ",
+                words(four_digits(c->MS) + " (load case \"" + load.name + "\", factor " +
+                      four_digits(load.factor) + ", " + mech::title(c->criterion) + ", " +
+                      at_text(c->at) + ", " + mech::name(c->mode) + ")"),
+                "  ");
+}
+
 void write_text(std::ostream& out, const Document& doc, const WriteOptions& options) {
   const UnitNames& u = unit_names(doc.units);
   if (!doc.title.empty()) write_wrapped(out, "", words(doc.title), "");
@@ -331,11 +378,12 @@ void write_text(std::ostream& out, const Document& doc, const WriteOptions& opti
     write_midplane(out, r, u);
     write_plies(out, doc, r, options);
     if (r.has_failure) {
-      write_failure(out, r, doc, options);
+      write_failure(out, r, doc, doc.loads.at(i)->factor, options);
     } else {
       write_no_failure(out, *doc.laminate);
     }
   }
+  write_critical(out, doc);
 }
 
 }  // namespace torvisk::results

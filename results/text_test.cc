@@ -52,6 +52,7 @@ Load case 1: tension
   N [N/m]              1000          0          0
   M [N*m/m]               0          0          0
   temperature 21 degC, cure 177 degC, moisture [%] cf 0.5
+  factor of safety 1.25
   mid-plane              εx         εy        γxy   κx [1/m]   κy [1/m]  κxy [1/m]
   mechanical      1.000e-05 -2.000e-06  0.000e+00  1.250e-01 -1.250e-01  0.000e+00
   environmental  -3.000e-04 -3.000e-04  0.000e+00  2.500e+00 -2.500e+00  0.000e+00
@@ -63,29 +64,41 @@ Load case 1: tension
     2     90  top             0  2.000e+07  4.000e+07  6.000e+07 -2.000e+07 -4.000e+07 -6.000e+07
     2     90  bottom  -0.000125  2.200e+07  4.400e+07  6.600e+07 -2.200e+07 -4.400e+07 -6.600e+07
   failure: strength ratio (SR) and mode of each criterion at each face
-  ply  face     max stress   max strain    Tsai-Hill      Tsai-Wu       Hashin
-    1  top            4 FT         5 FT         4 S       3.42 MT        10 MT
-    1  bottom         2 FC      none S          2 MC      12.5 MC         5 MC
-    2  top          0.8 MT         2 MT         1 MT     1.111 MT      1.25 MT
-    2  bottom         8 S          2 MT         4 S         10 S         10 S
+  ply  face    max stress  max strain   Tsai-Hill     Tsai-Wu     Hoffman      Hashin        Puck
+    1  top           4 FT        5 FT        4 S      3.42 MT      3.6 MT       10 MT        5 FT
+    1  bottom        2 FC     none S         2 MC     12.5 MC       11 MC        5 MC      2.5 MC
+    2  top         0.8 MT        2 MT        1 MT    1.111 MT    1.053 MT     1.25 MT     1.25 MT
+    2  bottom        8 S         2 MT        4 S        10 S         9 S        10 S         2 S
   modes: FT fibre tension, FC fibre compression, MT matrix tension, MC matrix compression, S shear
-  first-ply failure: λ = 0 (max stress, ply 2 top, matrix tension, by the residual stresses alone)
-  first-ply failure: λ = 2.5 (max strain, ply 2 top, matrix tension; ties: ply 2 bottom)
-  first-ply failure: λ = 1.5 (Tsai-Hill, ply 2 top, matrix tension)
-  first-ply failure: λ = 1.25 (Tsai-Wu, ply 2 top, matrix tension)
+  first-ply failure: λ = 0, MS = -1 (max stress, ply 2 top, matrix tension, by the residual
+      stresses alone)
+  first-ply failure: λ = 2.5, MS = 1 (max strain, ply 2 top, matrix tension; ties: ply 2 bottom)
+  first-ply failure: λ = 1.5, MS = 0.2 (Tsai-Hill, ply 2 top, matrix tension)
+  first-ply failure: λ = 1.25, MS = 0 (Tsai-Wu, ply 2 top, matrix tension)
+  first-ply failure: λ = 1.2, MS = -0.04 (Hoffman, ply 2 top, matrix tension)
   first-ply failure: none (Hashin: no positive load factor fails a ply)
-  last-ply failure: λ = 4.5 (max stress, total ply discount)
+  first-ply failure: λ = 1.75, MS = 0.4 (Puck, ply 2 top, matrix tension)
+  last-ply failure: λ = 4.5, MS = 2.6 (max stress, total ply discount)
     λ = 0: ply 2 (matrix tension)
     λ = 4.5: ply 1 (fibre tension)
-  last-ply failure: λ = 2.5 (max strain, total ply discount)
+  last-ply failure: λ = 2.5, MS = 1 (max strain, total ply discount)
     λ = 2.5: ply 2 (matrix tension)
-  last-ply failure: λ = 4.25 (Tsai-Hill, total ply discount)
+  last-ply failure: λ = 4.25, MS = 2.4 (Tsai-Hill, total ply discount)
     λ = 1.5: ply 2 (matrix tension)
     λ = 4.25: ply 1 (shear)
-  last-ply failure: λ = 3.5 (Tsai-Wu, total ply discount)
+  last-ply failure: λ = 3.5, MS = 1.8 (Tsai-Wu, total ply discount)
     λ = 1.25: ply 2 (matrix tension)
     λ = 3.5: ply 1 (fibre tension)
+  last-ply failure: λ = 3.7, MS = 1.96 (Hoffman, total ply discount)
+    λ = 1.2: ply 2 (matrix tension)
+    λ = 3.7: ply 1 (matrix tension)
   last-ply failure: none (Hashin, total ply discount)
+  last-ply failure: λ = 5.25, MS = 3.2 (Puck, total ply discount)
+    λ = 1.75: ply 2 (matrix tension)
+    λ = 5.25: ply 1 (fibre tension)
+
+critical margin of safety: -1 (load case "tension", factor 1.25, max stress, ply 2 top, matrix
+  tension)
 )");
 }
 
