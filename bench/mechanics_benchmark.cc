@@ -62,18 +62,19 @@ void BM_LastPlyFailureAllCriteria(benchmark::State& state) {
 BENCHMARK(BM_LastPlyFailureAllCriteria);
 
 // An envelope of 360 rays with every criterion in the plane Nx, Ny about the
-// 16-ply load case (its other resultants and the cool-down held): first-ply,
-// then last-ply failure, which rebuilds the laminate ray by ray.
+// 16-ply load case (its other resultants and the cool-down held): first-ply
+// failure, then last-ply failure by the total discount and by mode, which
+// rebuild the laminate ray by ray.
 void BM_EnvelopeSixteenPlies(benchmark::State& state) {
   const Laminate l = sixteen_plies(true);
   const LoadCase load = sixteen_ply_load();
   EnvelopeOptions options;
   options.rays = 360;
-  options.last_ply = state.range(0) != 0;
+  if (state.range(0) > 0) options.last_ply = state.range(0) == 1 ? Discount::total : Discount::mode;
   for (auto _ : state) benchmark::DoNotOptimize(envelope(l, load, options));
-  state.SetLabel(options.last_ply ? "last-ply" : "first-ply");
+  state.SetLabel(state.range(0) == 0 ? "first-ply" : state.range(0) == 1 ? "last-ply" : "last-ply by mode");
 }
-BENCHMARK(BM_EnvelopeSixteenPlies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnvelopeSixteenPlies)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace torvisk::mech
