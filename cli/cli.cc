@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -27,6 +28,26 @@ void complain(const std::string& message) {
 namespace {
 
 using Run = std::function<int()>;
+
+// --last-ply[=total|mode], as analyse and envelope take it: a flag alone
+// reads "true"; --last-ply=total and --last-ply=mode choose the discount.
+std::shared_ptr<std::string> add_last_ply(CLI::App& cmd, const std::string& help) {
+  auto how = std::make_shared<std::string>();
+  cmd.add_flag("--last-ply", *how, help)
+      ->check(CLI::Validator(
+          [](std::string& word) -> std::string {
+            if (word == "true" || word == "total" || word == "mode") return "";
+            return word + " not in {total,mode}";
+          },
+          ""));
+  return how;
+}
+
+// The discount a parsed --last-ply asks for; none when it was not given.
+std::optional<mech::Discount> discount_of(const std::string& how) {
+  if (how.empty()) return std::nullopt;
+  return how == "mode" ? mech::Discount::mode : mech::Discount::total;
+}
 
 Run define_analyse(CLI::App& cmd) {
   auto a = std::make_shared<AnalyseOptions>();
@@ -64,16 +85,8 @@ Run define_analyse(CLI::App& cmd) {
          "12, xy or both (default both)")
       ->check(CLI::IsMember({"12", "xy", "both"}))
       ->type_name("AXES");
-  auto last_ply = std::make_shared<std::string>();
-  // A flag alone reads "true"; --last-ply=total and --last-ply=mode choose the discount.
-  cmd.add_flag("--last-ply", *last_ply,
-               "Last-ply failure by total ply discount; --last-ply=mode degrades plies by their failure mode")
-      ->check(CLI::Validator(
-          [](std::string& how) -> std::string {
-            if (how == "true" || how == "total" || how == "mode") return "";
-            return how + " not in {total,mode}";
-          },
-          ""));
+  const auto last_ply = add_last_ply(
+      cmd, "Last-ply failure by total ply discount; --last-ply=mode degrades plies by their failure mode");
   cmd.add_option_function<double>(
          "--factor", [a](double f) { a->factor = f; },
          "The factor of safety of every load case (overrides the case's factor)")
@@ -99,7 +112,7 @@ Run define_analyse(CLI::App& cmd) {
       ->type_name("NAME");
   cmd.add_flag("--summary", a->summary, "JSON: only the constants and the failure load factors");
   return [a, last_ply] {
-    if (!last_ply->empty()) a->last_ply = *last_ply == "mode" ? mech::Discount::mode : mech::Discount::total;
+    a->last_ply = discount_of(*last_ply);
     return analyse(*a);
   };
 }
@@ -194,16 +207,8 @@ Run define_envelope(CLI::App& cmd) {
   cmd.add_option("--load-case", e->load_case, "The load case about which (its number or name; default the first)")
       ->type_name("N|NAME");
   cmd.add_option("--rays", e->rays, "Rays from the origin, 4 to 100000 (default 360)")->type_name("N");
-  auto last_ply = std::make_shared<std::string>();
-  // As analyse's: a flag alone reads "true"; --last-ply=total and --last-ply=mode choose the discount.
-  cmd.add_flag("--last-ply", *last_ply,
-               "Last-ply failure, not first-ply; --last-ply=mode degrades plies by their failure mode")
-      ->check(CLI::Validator(
-          [](std::string& how) -> std::string {
-            if (how == "true" || how == "total" || how == "mode") return "";
-            return how + " not in {total,mode}";
-          },
-          ""));
+  const auto last_ply =
+      add_last_ply(cmd, "Last-ply failure, not first-ply; --last-ply=mode degrades plies by their failure mode");
   // One name each time it is given (or a list), so the case file after it is not taken for one.
   cmd.add_option("--criterion", e->criteria, "A criterion to draw (again, or NAME,NAME, for more; default all)")
       ->allow_extra_args(false)
@@ -217,7 +222,7 @@ Run define_envelope(CLI::App& cmd) {
       ->type_name("FILE");
   cmd.add_option("--plot", e->plot, "Draw the envelopes into FILE.svg")->type_name("FILE.svg");
   return [e, last_ply] {
-    if (!last_ply->empty()) e->last_ply = *last_ply == "mode" ? mech::Discount::mode : mech::Discount::total;
+    e->last_ply = discount_of(*last_ply);
     return envelope(*e);
   };
 }
