@@ -1,7 +1,9 @@
 // Speed of the double-precision mechanics for one 16-ply load case: the
 // laminate theory to every face in both axes, then every criterion with
-// first-ply failure, then last-ply failure, one criterion and all of them;
-// an envelope of 360 rays. Run:
+// first-ply failure, then last-ply failure (by total discount and by mode),
+// one criterion and all of them; each criterion alone over the 32 judged
+// faces, so the cost of each (Hoffman's and Puck's beside the others') shows;
+// and an envelope of 360 rays. Run:
 // build/bench/torvisk_mechanics_benchmark (-DTORVISK_BENCHMARKS=ON).
 #include <benchmark/benchmark.h>
 
@@ -49,7 +51,44 @@ void BM_LastPlyFailureOneCriterion(benchmark::State& state) {
 }
 BENCHMARK(BM_LastPlyFailureOneCriterion)->DenseRange(0, kCriteria - 1);
 
-// The five criteria's discounts side by side, from the ply sections up, without
+// The mode discount: matrix failures degrade a ply, which is judged on.
+void BM_AnalyseSixteenPliesWithLastPlyFailureByMode(benchmark::State& state) {
+  const Laminate l = sixteen_plies(true);
+  const LoadCase load = sixteen_ply_load();
+  Options options;
+  options.last_ply = true;
+  options.discount = Discount::mode;
+  options.matrix_retention = 0.1;
+  for (auto _ : state) benchmark::DoNotOptimize(analyse(l, load, options));
+}
+BENCHMARK(BM_AnalyseSixteenPliesWithLastPlyFailureByMode);
+
+// One criterion, FI, SR, LF and mode, at the top and bottom face of every ply.
+void BM_CriterionAtEveryFace(benchmark::State& state) {
+  const Laminate l = sixteen_plies(true);
+  const LoadCase load = sixteen_ply_load();
+  const Response r = analyse(l, load);
+  const CriterionForms forms = *material_forms(l)[0];
+  std::vector<FaceLoad> faces;
+  for (const PlyResponse& p : r.plies)
+    for (Face f : {Face::top, Face::bottom}) {
+      const FaceState& face = p.faces[static_cast<int>(f)];
+      FaceLoad fl;
+      fl.stress_residual = face.stress_12.residual;
+      fl.stress_mechanical = face.stress_12.mechanical;
+      fl.strain_residual = face.strain_12.residual;
+      fl.strain_mechanical = face.strain_12.mechanical;
+      faces.push_back(fl);
+    }
+  const Criterion c = static_cast<Criterion>(state.range(0));
+  for (auto _ : state)
+    for (const FaceLoad& f : faces) benchmark::DoNotOptimize(evaluate(c, f, forms));
+  state.SetLabel(name(c));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(faces.size()));
+}
+BENCHMARK(BM_CriterionAtEveryFace)->DenseRange(0, kCriteria - 1);
+
+// Every criterion's discounts side by side, from the ply sections up, without
 // an analysis to lend them its first step.
 void BM_LastPlyFailureAllCriteria(benchmark::State& state) {
   const Laminate l = sixteen_plies(true);

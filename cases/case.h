@@ -11,6 +11,7 @@
 
 #include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
+#include "mechanics/plate.h"
 
 namespace torvisk::cases {
 
@@ -30,6 +31,7 @@ struct Case {
   // [failure]: last-ply failure asked for by the case, and how a ply is discounted.
   std::optional<mech::Discount> last_ply;
   double matrix_retention = 0;                           // in [0, 1)
+  std::optional<mech::Plate> plate;  // the case's [plate], when it describes one
 };
 
 /// A case or data file that is wrong: the file, the line (0: the file as a

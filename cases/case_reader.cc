@@ -391,10 +391,11 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
   const Value* core = table.find("core");
   if (core) {
     r.expect(*core, Kind::table, "core", "a table such as { thickness = 10e-3 }");
-    r.only(*core, {"thickness"}, "the laminate's core");
+    r.only(*core, {"thickness", "density"}, "the laminate's core");
     const Value* t = core->find("thickness");
     if (!t) r.fail(core->line, "the core needs a thickness");
     core_thickness = r.positive(*t, "core thickness");
+    if (const Value* d = core->find("density")) c.laminate.core_density = r.positive(*d, "core density");
   }
 
   auto ply_material = [&](const Value* key, int line) {
@@ -462,12 +463,13 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
     mech::Ply ply;
     const Value* is_core = item.find("core");
     if (is_core && r.expect(*is_core, Kind::boolean, "core", "true or false").boolean) {
-      r.only(item, {"core", "thickness"}, "a core ply");
+      r.only(item, {"core", "thickness", "density"}, "a core ply");
       if (++cores > 1) r.fail(item.line, "at most one core ply");
       const Value* t = item.find("thickness");
       if (!t) r.fail(item.line, "the core ply needs a thickness");
       ply.core = true;
       ply.thickness = r.positive(*t, "thickness");
+      if (const Value* d = item.find("density")) c.laminate.core_density = r.positive(*d, "core density");
     } else {
       r.only(item, {"angle", "thickness", "material", "core"}, "a ply");
       const Value* angle = item.find("angle");
@@ -483,6 +485,8 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
 
 mech::LoadCase read_load(const Reader& r, const Value& table, const Materials& materials, int number) {
   r.expect(table, Kind::table, "a load case", "a table");
+  if (const Value* p = table.find("pressure"))
+    r.fail(p->line, "a pressure is the plate's: give it in [plate] with the plate's a and b");
   r.only(table, {"name", "N", "M", "temperature", "cure_temperature", "moisture", "factor"},
          "a load case");
   mech::LoadCase load;
@@ -515,6 +519,34 @@ mech::LoadCase read_load(const Reader& r, const Value& table, const Materials& m
     }
   }
   return load;
+}
+
+// [plate]: a and b, the edges (SSSS, the one support there is), the series'
+// terms and an optional uniform pressure.
+mech::Plate read_plate(const Reader& r, const Value& table) {
+  r.expect(table, Kind::table, "plate", "a table");
+  r.only(table, {"a", "b", "edges", "pressure", "terms"}, "[plate]");
+  mech::Plate p;
+  for (auto [key, slot] : {std::pair{"a", &p.a}, {"b", &p.b}}) {
+    const Value* v = table.find(key);
+    if (!v) r.fail(table.line, std::string("the plate needs ") + key + " (its length along " +
+                                   (*key == 'a' ? "x" : "y") + ")");
+    *slot = r.positive(*v, key);
+  }
+  if (const Value* v = table.find("edges")) {
+    const std::string& edges = r.string(*v, "edges");
+    if (edges != "SSSS")
+      r.fail(v->line, "edges must be \"SSSS\" (simply supported on all four edges), got \"" + edges + "\"");
+  }
+  if (const Value* v = table.find("terms")) {
+    const double terms = r.number(*v, "terms");
+    if (terms != std::floor(terms) || terms < 1 || terms > mech::kMaxPlateTerms)
+      r.fail(v->line, "terms must be a whole number from 1 to " + std::to_string(mech::kMaxPlateTerms) +
+                          ", got " + shortest(terms));
+    p.terms = static_cast<int>(terms);
+  }
+  if (const Value* v = table.find("pressure")) p.pressure = r.number(*v, "pressure");
+  return p;
 }
 
 // criteria = ["tsai_wu", "puck"]: the criteria that sign the case off, by
@@ -564,7 +596,11 @@ void read_failure(const Reader& r, const Value& table, Case& c) {
 }
 
 Case read_case(const Reader& r, const Value& root, MaterialLibrary& library) {
-  r.only(root, {"units", "title", "materials", "laminate", "load", "criteria", "failure"}, "the case");
+  if (const Value* p = root.find("pressure")) {
+    r.fail(p->line, root.find("plate") ? "pressure belongs in [plate]"
+                                       : "a pressure needs a plate: give it in [plate] with the plate's a and b");
+  }
+  r.only(root, {"units", "title", "materials", "laminate", "load", "criteria", "failure", "plate"}, "the case");
   Case c;
   const Value* units = root.find("units");
   if (!units) r.fail(0, "the case needs units = \"SI\", \"N-mm\" or \"US\"");
@@ -611,6 +647,7 @@ Case read_case(const Reader& r, const Value& root, MaterialLibrary& library) {
     c.loads.push_back(read_load(r, item, materials, static_cast<int>(c.loads.size()) + 1));
   if (const Value* v = root.find("criteria")) c.criteria = read_criteria(r, *v);
   if (const Value* v = root.find("failure")) read_failure(r, *v, c);
+  if (const Value* plate = root.find("plate")) c.plate = read_plate(r, *plate);
   return c;
 }
 

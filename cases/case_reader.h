@@ -21,12 +21,15 @@ namespace torvisk::cases {
 inline constexpr std::size_t kMostCaseBytes = std::size_t(16) << 20;
 /// [[laminate.ply]] tables, as a layup stands for at most 10000 plies.
 inline constexpr std::size_t kMostPlyTables = 10000;
-/// Load cases of one case, and plies times load cases (every result is held
-/// until the case is written).
+/// Load cases of one case, and plies times load cases: every result is held
+/// until the case is written, and a ply's JSON result takes some 20 kB.
 inline constexpr std::size_t kMostLoadCases = 1000;
-inline constexpr std::size_t kMostPlyResults = 100000;
+inline constexpr std::size_t kMostPlyResults = 20000;
 /// Arrays and tables nested in a JSON case, as TOML stops at 256.
 inline constexpr int kMostNesting = 256;
+/// Values of a JSON case (tables, arrays, numbers, strings, ...): each costs
+/// far more in the tree than its bytes of text.
+inline constexpr std::size_t kMostValues = 1000000;
 
 class MaterialLibrary;
 

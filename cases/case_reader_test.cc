@@ -285,6 +285,35 @@ const Mistake kMistakes[] = {
     {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
      "Nx = 1\n",
      "c.toml:7: unknown key 'Nx' in a load case (did you mean 'N'?)"},
+    // The plate: positive lengths, the one edge code, a bounded series, a pressure only with a plate.
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
+     "[plate]\na = 0.5\nb = -0.3\n",
+     "c.toml:9: b must be positive, got -0.3"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
+     "[plate]\nb = 0.3\n",
+     "c.toml:7: the plate needs a (its length along x)"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
+     "[plate]\na = 0.5\nb = 0.3\nedges = \"SSCC\"\n",
+     "c.toml:10: edges must be \"SSSS\" (simply supported on all four edges), got \"SSCC\""},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
+     "[plate]\na = 0.5\nb = 0.3\nterms = 0\n",
+     "c.toml:10: terms must be a whole number from 1 to 40, got 0"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
+     "[plate]\na = 0.5\nb = 0.3\nterms = 41\n",
+     "c.toml:10: terms must be a whole number from 1 to 40, got 41"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
+     "[plate]\na = 0.5\nb = 0.3\nterms = 2.5\n",
+     "c.toml:10: terms must be a whole number from 1 to 40, got 2.5"},
+    {"units = \"SI\"\npressure = 1000\n[materials.a]\nlibrary = \"T300/5208\"\n",
+     "c.toml:2: a pressure needs a plate: give it in [plate] with the plate's a and b"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
+     "pressure = 1000\n",
+     "c.toml:7: a pressure is the plate's: give it in [plate] with the plate's a and b"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\ndensity = 0\n",
+     "c.toml:4: density must be positive, got 0"},
+    {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0/C]\"\n"
+     "core = { thickness = 0.01, density = -5 }\n",
+     "c.toml:6: core density must be positive, got -5"},
     {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\nlayup = \"[0]\"\n[[load]]\n"
      "factor = 0\n",
      "c.toml:7: factor must be positive, got 0"},
@@ -303,6 +332,28 @@ const Mistake kMistakes[] = {
      "c.toml:3: last_ply must be \"total\" or \"mode\", got \"partial\""},
     {"units = \"SI\"\nunits = \"US\"\n", nullptr},  // toml++'s own words: only the line is ours
 };
+
+// [plate] with every key, densities of a material and of the core.
+TEST(CaseReader, PlateAndDensities) {
+  const Case c = read_case_toml("units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\ndensity = 1600\n"
+                                "[laminate]\nlayup = \"[0/C]s\"\nply_thickness = 1e-4\n"
+                                "core = { thickness = 0.01, density = 80 }\n[[load]]\n"
+                                "[plate]\na = 0.5\nb = 0.25\nedges = \"SSSS\"\nterms = 8\npressure = -2e3\n",
+                                "c.toml");
+  ASSERT_TRUE(c.plate);
+  EXPECT_EQ(c.plate->a, 0.5);
+  EXPECT_EQ(c.plate->b, 0.25);
+  EXPECT_EQ(c.plate->terms, 8);
+  EXPECT_EQ(c.plate->pressure, -2e3);
+  EXPECT_EQ(c.laminate.materials.at(0).density, 1600);
+  EXPECT_EQ(c.laminate.core_density, 80);
+  const Case bare = read_case_toml("units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[laminate]\n"
+                                   "layup = \"[0]\"\n[[load]]\n[plate]\na = 1\nb = 1\n", "c.toml");
+  ASSERT_TRUE(bare.plate);
+  EXPECT_EQ(bare.plate->terms, 12);
+  EXPECT_FALSE(bare.plate->pressure);
+  EXPECT_FALSE(read_case_toml(kPlate, "c.toml").plate);
+}
 
 // Typed keys beside a library name replace the library's; Puck's
 // inclinations and the density are keys of a case's material too.
@@ -453,7 +504,7 @@ TEST(CaseReader, ThicknessBeyondDoublePrecisionIsRefused) {
 }
 
 // Bounded work: at most 10000 [[laminate.ply]] tables (as a layup), 1000
-// load cases, and 100000 plies times load cases; each refused at the first
+// load cases, and 20000 plies times load cases; each refused at the first
 // table beyond its bound.
 TEST(CaseReader, PlyTablesAndLoadCasesAreBounded) {
   auto with = [](int plies, int loads) {
@@ -464,16 +515,16 @@ TEST(CaseReader, PlyTablesAndLoadCasesAreBounded) {
   };
   EXPECT_EQ(read_case_toml(with(10000, 1), "c.toml").laminate.plies.size(), 10000u);
   EXPECT_EQ(read_case_toml(with(1, 1000), "c.toml").loads.size(), 1000u);
-  EXPECT_EQ(read_case_toml(with(100, 1000), "c.toml").loads.size(), 1000u);
-  EXPECT_EQ(read_case_toml(with(101, 990), "c.toml").loads.size(), 990u);
+  EXPECT_EQ(read_case_toml(with(20, 1000), "c.toml").loads.size(), 1000u);
+  EXPECT_EQ(read_case_toml(with(21, 952), "c.toml").loads.size(), 952u);
   const struct {
     int plies, loads;
     const char* message;
   } refused[] = {
       {10001, 1, "c.toml:20005: a laminate may have at most 10000 [[laminate.ply]] tables"},
       {1, 1001, "c.toml:1007: a case may have at most 1000 load cases: give the rest a case of its own"},
-      {101, 991,
-       "c.toml:1197: a case may have at most 100000 plies times load cases (990 load cases of 101 plies): "
+      {21, 953,
+       "c.toml:999: a case may have at most 20000 plies times load cases (952 load cases of 21 plies): "
        "give the rest a case of its own"},
   };
   for (const auto& row : refused) {

@@ -1,6 +1,7 @@
 #include "cases/layup.h"
 
 #include <cctype>
+#include <charconv>
 
 namespace torvisk::cases {
 
@@ -146,6 +147,7 @@ class Parser {
 
   // number := digits [ "." digits ] | "." digits
   double number() {
+    const int where = column();
     std::string digits;
     while (peek_digit() || (peek() == '.' && digits.find('.') == std::string::npos)) {
       digits.push_back(static_cast<char>(peek()));
@@ -157,7 +159,11 @@ class Parser {
     }
     // A letter run into the digits ("9O" for 90) makes it no number at all.
     if (peek() < 128 && std::isalnum(static_cast<int>(peek()))) fail("expected a number");
-    return std::stod(digits);
+    // Digits beyond double precision (a slip of the keyboard) are no angle.
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) fail_at(where, "a number out of range");
+    return value;
   }
 
   int count() {

@@ -103,6 +103,19 @@ TEST(Layup, TenThousandPliesAreTheMost) {
   EXPECT_EQ(plies.size(), 10000u);
 }
 
+// An angle of more digits than double precision holds is refused at its
+// column, as any other wrong number is (it escaped as an uncaught exception).
+TEST(Layup, AngleBeyondDoublePrecisionIsRefused) {
+  try {
+    parse_layup("[0/1" + std::string(400, '0') + "]");
+    FAIL();
+  } catch (const LayupError& error) {
+    EXPECT_EQ(error.column(), 4);
+    EXPECT_EQ(error.reason(), "a number out of range");
+  }
+  EXPECT_EQ(parse_layup("[1" + std::string(300, '0') + "]")[0].angle, 1e300);
+}
+
 // Groups within groups: 32 deep is the most, and a layup 50000 deep is
 // refused at the group that goes over, not a stack overflow.
 TEST(Layup, GroupsNestAtMost32Deep) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 #include <toml++/toml.h>
@@ -33,30 +34,31 @@ const char* kind_name(const Value& value) {
 
 namespace {
 
-Value from_toml(const toml::node& node, int fallback_line);
+Value from_toml(const toml::node& node, int fallback_line, bool stand_ins);
+std::string restored(std::string_view text);
 
 int line_of(const toml::source_region& region, int fallback) {
   return region.begin.line > 0 ? static_cast<int>(region.begin.line) : fallback;
 }
 
-Value from_toml(const toml::node& node, int fallback_line) {
+Value from_toml(const toml::node& node, int fallback_line, bool stand_ins) {
   Value v;
   v.line = line_of(node.source(), fallback_line);
   if (const toml::table* table = node.as_table()) {
     v.kind = Value::Kind::table;
     for (auto&& [key, child] : *table) {
       const int key_line = line_of(key.source(), v.line);
-      Value member = from_toml(child, key_line);
+      Value member = from_toml(child, key_line, stand_ins);
       // A key's own line names it best; a header table keeps its header line.
       if (!child.is_table()) member.line = key_line;
-      v.members.push_back(Member{std::string(key.str()), std::move(member)});
+      v.members.push_back(Member{stand_ins ? restored(key.str()) : std::string(key.str()), std::move(member)});
     }
   } else if (const toml::array* array = node.as_array()) {
     v.kind = Value::Kind::array;
-    for (const toml::node& item : *array) v.items.push_back(from_toml(item, v.line));
+    for (const toml::node& item : *array) v.items.push_back(from_toml(item, v.line, stand_ins));
   } else if (const auto* s = node.as_string()) {
     v.kind = Value::Kind::string;
-    v.text = s->get();
+    v.text = stand_ins ? restored(s->get()) : s->get();
   } else if (const auto* i = node.as_integer()) {
     v.kind = Value::Kind::number;
     v.number = static_cast<double>(i->get());
@@ -77,7 +79,7 @@ Value from_toml(const toml::node& node, int fallback_line) {
 // is not valid UTF-8 stands for itself.
 char32_t next_code_point(std::string_view text, std::size_t* at) {
   const unsigned char b = static_cast<unsigned char>(text[*at]);
-  const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+  const int extra = b >= 0xF8 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
   if (extra == 0 || *at + std::size_t(extra) >= text.size()) {
     ++*at;
     return b;
@@ -95,9 +97,28 @@ char32_t next_code_point(std::string_view text, std::size_t* at) {
   return c;
 }
 
+void append_utf8(std::string* out, char32_t c) {
+  if (c < 0x80) {
+    out->push_back(char(c));
+  } else if (c < 0x800) {
+    out->push_back(char(0xC0 | (c >> 6)));
+    out->push_back(char(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(char(0xE0 | (c >> 12)));
+    out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(char(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(char(0xF0 | (c >> 18)));
+    out->push_back(char(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(char(0x80 | (c & 0x3F)));
+  }
+}
+
 // The code points toml++ 3.3's whitespace test cannot classify: it reaches
-// its "unreachable" point on them (undefined behaviour), so the parser must
-// never be asked whether one of them is whitespace. Mirrors that test.
+// its "unreachable" point on them (undefined behaviour), and the parser asks
+// that test of characters wherever one may stand, not in strings alone.
+// Mirrors that test.
 bool whitespace_test_fails_on(char32_t c) {
   if (c <= 0xA0 || c >= 0xFEFF || c == 0x3000) return false;
   const unsigned long long child = (static_cast<unsigned long long>(c) - 0xA0) / 0x3FA;
@@ -105,90 +126,64 @@ bool whitespace_test_fails_on(char32_t c) {
   return child != 0x05 && child != 0x07;
 }
 
-// TOML allows characters beyond ASCII only in strings and comments; the
-// parser asks whether a character is whitespace wherever one may stand
-// outside them, and after a line-ending backslash in a multi-line string.
-// Such characters are refused here, at their line, before the parser sees
-// them.
-void check_characters(std::string_view text, const std::string& file) {
-  enum { outside, comment, basic, literal, multi_basic, multi_literal } where = outside;
+// Such a code point c is handed to the parser as U+F0000 + c, of the private
+// use plane the test classifies at once, and taken back in every string, key
+// and message the parser returns: what the parser sees is the same text, its
+// lines the same, whatever it takes for a string.
+constexpr char32_t kStandIn = 0xF0000;
+
+bool is_stand_in(char32_t c) { return c >= kStandIn && c < kStandIn + 0xFEFF && whitespace_test_fails_on(c - kStandIn); }
+
+// The text with stand-ins, or nothing when it needs none. A file holding a
+// stand-in of its own would be ambiguous: it is refused at its line.
+std::optional<std::string> with_stand_ins(std::string_view text, const std::string& file) {
+  std::optional<std::string> out;
   int line = 1;
-  bool trimming = false;  // after a line-ending backslash: blanks and line ends are skipped
-  auto refuse = [&](char32_t c, const char* why) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    throw CaseError(file, line, std::string("a character ") + code + " " + why);
-  };
-  auto starts = [&](std::size_t at, std::string_view what) { return text.substr(at, what.size()) == what; };
-  // A byte order mark may open the file.
-  for (std::size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; at < text.size();) {
+  for (std::size_t at = 0; at < text.size();) {
     const std::size_t here = at;
     const char32_t c = next_code_point(text, &at);
     if (c == '\n') ++line;
-    switch (where) {
-      case outside:
-        if (c >= 0x80) refuse(c, "outside a string or comment (TOML allows it only there)");
-        if (c == '#') where = comment;
-        if (c == '"') where = starts(here, "\"\"\"") ? (at = here + 3, multi_basic) : basic;
-        if (c == '\'') where = starts(here, "'''") ? (at = here + 3, multi_literal) : literal;
-        break;
-      case comment:
-        if (c == '\n') where = outside;
-        break;
-      case basic:
-        if (c == '\\' && at < text.size()) {
-          if (text[at] == '\n') ++line;
-          next_code_point(text, &at);  // escaped
-        } else if (c == '"' || c == '\n') {
-          where = outside;
-        }
-        break;
-      case literal:
-        if (c == '\'' || c == '\n') where = outside;
-        break;
-      case multi_basic:
-        if (trimming) {
-          if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
-          trimming = false;
-          if (whitespace_test_fails_on(c)) refuse(c, "after a line-ending backslash");
-        }
-        if (c == '\\' && at < text.size()) {
-          std::size_t after = at;
-          const char32_t escaped = next_code_point(text, &after);
-          if (escaped >= 0x80) refuse(escaped, "escaped by a backslash (no escape sequence)");
-          if (escaped == ' ' || escaped == '\t' || escaped == '\r' || escaped == '\n') {
-            trimming = true;  // the blank is looked at again as trimmed
-          } else {
-            at = after;
-          }
-        } else if (c == '"' && starts(here, "\"\"\"")) {
-          at = here + 3;
-          for (int extra = 0; extra < 2 && at < text.size() && text[at] == '"'; ++extra) ++at;
-          where = outside;
-        }
-        break;
-      case multi_literal:
-        if (c == '\'' && starts(here, "'''")) {
-          at = here + 3;
-          for (int extra = 0; extra < 2 && at < text.size() && text[at] == '\''; ++extra) ++at;
-          where = outside;
-        }
-        break;
+    if (is_stand_in(c)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%X", static_cast<unsigned>(c));
+      throw CaseError(file, line, std::string("a private use character ") + code + " is not taken");
+    }
+    if (whitespace_test_fails_on(c)) {
+      if (!out) out.emplace(text.substr(0, here));
+      append_utf8(&*out, kStandIn + c);
+    } else if (out) {
+      out->append(text.substr(here, at - here));
     }
   }
+  return out;
+}
+
+// A string the parser gave back, with the characters the stand-ins stood for.
+std::string restored(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t here = at;
+    const char32_t c = next_code_point(text, &at);
+    if (is_stand_in(c))
+      append_utf8(&out, c - kStandIn);
+    else
+      out.append(text.substr(here, at - here));
+  }
+  return out;
 }
 
 }  // namespace
 
 Value parse_toml(std::string_view text, const std::string& file) {
-  check_characters(text, file);
+  const std::optional<std::string> seen = with_stand_ins(text, file);
   try {
-    const toml::table table = toml::parse(text, file);
-    Value root = from_toml(table, 1);
+    const toml::table table = toml::parse(seen ? std::string_view(*seen) : text, file);
+    Value root = from_toml(table, 1, bool(seen));
     root.line = 0;  // the file as a whole
     return root;
   } catch (const toml::parse_error& error) {
-    throw CaseError(file, line_of(error.source(), 0), std::string(error.description()));
+    const std::string description(error.description());
+    throw CaseError(file, line_of(error.source(), 0), seen ? restored(description) : description);
   }
 }
 
@@ -301,7 +296,14 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     v.line = line_at(reached_);
     return place(std::move(v));
   }
+  // Each value costs far more in the tree than in the text: their number is
+  // bounded as the text's length is.
+  void count_value() {
+    if (++values_ > kMostValues)
+      throw CaseError(file_, line_at(reached_), "more than " + std::to_string(kMostValues) + " values");
+  }
   bool open(Value::Kind kind) {
+    count_value();
     // The tree is freed by recursion: its depth is bounded, as TOML's is.
     if (stack_.size() >= std::size_t(kMostNesting))
       throw CaseError(file_, line_at(reached_),
@@ -324,6 +326,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool place(Value v) {
+    count_value();
     if (stack_.empty()) {
       root_ = std::move(v);
       return true;
@@ -362,6 +365,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   std::vector<Value*> stack_;
   std::string key_;
   int key_line_ = 0;
+  std::size_t values_ = 0;
 };
 
 }  // namespace

@@ -53,20 +53,21 @@ TEST(Tree, TomlSyntaxErrorNamesItsLine) {
   }
 }
 
-// Beyond ASCII, TOML allows characters only in strings and comments: one
-// outside them is refused at its line before the parser meets it (the
-// parser's whitespace test has undefined behaviour on many of them), and so
-// is one the parser would test after a line-ending backslash.
-TEST(Tree, TomlCharactersBeyondAsciiOnlyInStringsAndComments) {
+// toml++'s whitespace test has undefined behaviour on many characters beyond
+// ASCII ("±" among them), and the parser asks it wherever a character may
+// stand, in a string or not: they reach it as stand-ins of the private use
+// plane and come back in strings, keys and messages. Outside strings and
+// comments they are refused at their line, in the parser's words.
+TEST(Tree, TomlCharactersTheParserCannotClassify) {
   const std::pair<const char*, int> refused[] = {
-      {"a = 1 \xC2\xB1\n", 1},                      // "a = 1 ±"
-      {"a = 1\n\xC2\xB1" "b = 2\n", 2},              // in a key
-      {"[t]\na = [1, \xE3\x80\x81 2]\n", 2},         // U+3001 in an array
-      {"a = \"\"\"x \\\n  \xC2\xB1\"\"\"\n", 2},     // after a line-ending backslash
-      {"a = \"\"\"x \\\xC2\xB1\"\"\"\n", 1},         // escaped
-      {"a = \"x\" \xEF\xBB\xBF\n", 1},               // a byte order mark after a value
+      {"a = 1 \xC2\xB1\n", 1},                          // "a = 1 ±"
+      {"a = 1\n\xC2\xB1" "b = 2\n", 2},                  // in a key
+      {"[t]\na = [1, \xE3\x80\x81 2]\n", 2},             // U+3001 in an array
+      {"a = \"\"\"x \\\xC2\xB1\"\"\"\n", 1},             // escaped
       {"a = 'x'\xC2\xB1\n", 1},
-      {"a = \"\"\"x\"\"\"\"\"\xC2\xB1\n", 1},        // after the two quotes a string may end with
+      {"a = 1\nM = [5:\"[0/\xC2\xB1" "45]\", 0]\n", 2},  // a time read on into a quote
+      {"a = 1\nb = 5:{\"\xC2\xB1\"}\n", 2},
+      {"a = 1\nb = \"\xF3\xB0\x82\xB1\"\n", 2},          // U+F00B1, a stand-in of its own
   };
   for (auto [text, line] : refused) {
     SCOPED_TRACE(text);
@@ -75,7 +76,7 @@ TEST(Tree, TomlCharactersBeyondAsciiOnlyInStringsAndComments) {
       ADD_FAILURE() << "accepted";
     } catch (const CaseError& error) {
       EXPECT_EQ(error.line(), line);
-      EXPECT_NE(error.message().find("a character U+"), std::string::npos) << error.message();
+      EXPECT_EQ(error.message().find("\xF3\xB0"), std::string::npos) << error.message();  // no stand-in shown
     }
   }
   const Value root = parse_toml(
@@ -85,16 +86,37 @@ TEST(Tree, TomlCharactersBeyondAsciiOnlyInStringsAndComments) {
       "c = \"\"\"\xC2\xB1\n\xC2\xB1\"\"\"\n"
       "d = '''\xC2\xB1\\\n\xC2\xB1'''\n"
       "e = \"\\\"\xC2\xB1\"\n"
-      "f = \"\"\"x \\\n  \xE4\xB8\xAD\"\"\"\n"
-      "\"\xC2\xB1\" = 1\n",
+      "f = \"\"\"x \\\n  \xC2\xB1\"\"\"\n"
+      "\"\xC2\xB1\" = [\"\xE3\x80\x81\", \"\xEF\xB0\x80\xE4\xB8\xAD\"]\n",
       "f.toml");
   EXPECT_EQ(root.find("a")->text, "[0/\xC2\xB1" "45]s");
   EXPECT_EQ(root.find("b")->text, "\xC2\xB1");
   EXPECT_EQ(root.find("c")->text, "\xC2\xB1\n\xC2\xB1");
   EXPECT_EQ(root.find("d")->text, "\xC2\xB1\\\n\xC2\xB1");
   EXPECT_EQ(root.find("e")->text, "\"\xC2\xB1");
-  EXPECT_EQ(root.find("f")->text, "x \xE4\xB8\xAD");  // U+4E2D: one the parser can test
-  EXPECT_EQ(root.find("\xC2\xB1")->number, 1);
+  EXPECT_EQ(root.find("f")->text, "x \xC2\xB1");  // after a line-ending backslash
+  const Value* key = root.find("\xC2\xB1");
+  ASSERT_NE(key, nullptr);
+  ASSERT_EQ(key->items.size(), 2u);
+  EXPECT_EQ(key->items[0].text, "\xE3\x80\x81");          // U+3001
+  EXPECT_EQ(key->items[1].text, "\xEF\xB0\x80\xE4\xB8\xAD");  // U+FC00, then U+4E2D that the test classifies
+}
+
+// At most a million values in a JSON case: the case object, an array and
+// 999998 numbers are taken, one more is refused.
+TEST(Tree, JsonHoldsAtMostAMillionValues) {
+  auto numbers = [](std::size_t count) {
+    std::string text = "{\"a\": [";
+    for (std::size_t k = 0; k < count; ++k) text += k ? ",0" : "0";
+    return text + "]}";
+  };
+  EXPECT_EQ(parse_json(numbers(999998), "f.json").find("a")->items.size(), 999998u);  // and the array
+  try {
+    parse_json(numbers(999999), "f.json");
+    FAIL();
+  } catch (const CaseError& error) {
+    EXPECT_EQ(error.message(), "more than 1000000 values");
+  }
 }
 
 // The JSON tree is freed by recursion: 256 arrays and objects deep is the

@@ -1,5 +1,6 @@
 // analyse: case files, the session's files, or the JSON Lines filter; every
 // load case through the mechanics, then one writer of results.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +19,7 @@
 #include "cli/output.h"
 #include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
+#include "mechanics/plate.h"
 #include "results/results.h"
 
 namespace torvisk::cli {
@@ -27,6 +30,7 @@ struct Analysed {
   std::string source;  // the case file, for messages
   cases::Case c;
   std::vector<mech::Response> responses;  // one per load case
+  std::optional<mech::PlateResponse> plate;  // when the case has a [plate]
 };
 
 // A result beyond double precision, by where it first appears; empty when
@@ -64,7 +68,8 @@ std::string overflow(const mech::Response& r) {
 // Every load case through the mechanics; a result that is not finite is an
 // error naming the load case and where it overflows. The command line's
 // choices stand over the case's own: --last-ply over [failure], --factor over
-// every load case's factor.
+// every load case's factor. Responses kept from the case before (the
+// filter's) are written over, their buffers reused.
 void analyse_loads(Analysed& a, const AnalyseOptions& o) {
   mech::Options options;
   options.last_ply = o.last_ply || a.c.last_ply;
@@ -72,12 +77,17 @@ void analyse_loads(Analysed& a, const AnalyseOptions& o) {
   options.matrix_retention = a.c.matrix_retention;
   if (o.factor)
     for (mech::LoadCase& load : a.c.loads) load.factor = *o.factor;
-  a.responses.reserve(a.c.loads.size());
-  for (const mech::LoadCase& load : a.c.loads) {
-    a.responses.push_back(mech::analyse(a.c.laminate, load, options));
-    if (const std::string where = overflow(a.responses.back()); !where.empty())
+  a.responses.resize(a.c.loads.size());
+  for (std::size_t k = 0; k < a.c.loads.size(); ++k) {
+    const mech::LoadCase& load = a.c.loads[k];
+    mech::analyse(a.c.laminate, load, options, a.responses[k]);
+    if (const std::string where = overflow(a.responses[k]); !where.empty())
       throw cases::CaseError(a.source, 0, "load case '" + load.name + "': " + where);
   }
+  if (!a.c.plate) return;
+  a.plate = mech::analyse_plate(a.c.laminate, a.c.loads, *a.c.plate, a.c.units);
+  if (const std::string where = plate_overflow(*a.plate, a.c.loads); !where.empty())
+    throw cases::CaseError(a.source, 0, where);
 }
 
 results::Document document(const Analysed& a) {
@@ -89,6 +99,10 @@ results::Document document(const Analysed& a) {
   for (const mech::LoadCase& load : a.c.loads) doc.loads.push_back(&load);
   for (const mech::Response& r : a.responses) doc.responses.push_back(&r);
   doc.sign_off = a.c.criteria;
+  if (a.c.plate && a.plate) {
+    doc.plate = &*a.c.plate;
+    doc.plate_response = &*a.plate;
+  }
   return doc;
 }
 
@@ -176,20 +190,31 @@ class Lines {
   std::string reason_;
 };
 
+// A case's buffers are freed at its end and asked for again by the next: by
+// default glibc gives the top of the heap back to the system each time (and
+// maps large blocks afresh), so every case paid for system calls and page
+// faults that grow with the plies. The filter keeps what it has had.
+void keep_the_heap() {
+  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
 // One JSON case per line in, one JSON result per line out, in order, each
 // line flushed as it is done so a pipeline downstream never waits.
 int filter(const AnalyseOptions& o, Output& output) {
+  keep_the_heap();
   const results::WriteOptions w = write_options(o);
   std::ostream& out = output.stream();
   Lines lines;
   std::string line;
   bool bad = false, negative = false;
+  Analysed a{"-", {}, {}};  // one for every line: its responses' buffers serve case after case
   for (int number = 1;; ++number) {
     const Lines::Got got = lines.next(&line);
     if (got == Lines::end) break;
     if (got == Lines::failed) {
-      // Input that fails is no end of input: the cases after it are lost.
-      output.finish();
+      // Input that fails is no end of input: the cases after it are lost,
+      // and an output file keeps its older results.
       complain("torvisk: cannot read standard input: " + lines.reason());
       return kFailed;
     }
@@ -199,7 +224,8 @@ int filter(const AnalyseOptions& o, Output& output) {
       if (got == Lines::too_long)
         throw cases::CaseError("-", number, "the line is longer than " + std::to_string(cases::kMostCaseBytes) +
                                                 " bytes, the most a case may be");
-      Analysed a{"-", cases::read_case_json(line, "-", number), {}};
+      a.c = cases::read_case_json(line, "-", number);
+      a.plate.reset();  // a line without [plate] shows none of an earlier line's
       analyse_loads(a, o);
       const results::Document doc = document(a);
       results::write_json_line(out, doc, w);
@@ -271,7 +297,7 @@ int analyse(const AnalyseOptions& o) {
   bool bad = false;
   auto attempt = [&](const std::string& source, auto read) {
     try {
-      Analysed a{source, read(), {}};
+      Analysed a{source, read(), {}, {}};
       analyse_loads(a, o);
       analysed.push_back(std::move(a));
     } catch (const cases::CaseError& e) {

@@ -157,6 +157,27 @@ Run define_convert(CLI::App& cmd) {
   };
 }
 
+Run define_plate(CLI::App& cmd) {
+  auto p = std::make_shared<PlateOptions>();
+  cmd.add_option("case", p->case_file, "The case file (.toml, .json) with its [plate]")
+      ->required()
+      ->type_name("CASE");
+  cmd.add_option("--format", p->format, "text or json (default text)")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->type_name("FORMAT");
+  cmd.add_option("-o,--output", p->output, "Write the results to FILE instead of standard output")
+      ->type_name("FILE");
+  cmd.add_option("--plot", p->plot, "Draw the deflection and the buckling modes into FILE.svg")
+      ->type_name("FILE.svg");
+  cmd.add_option("--faces", p->faces, "Ply faces of the bending point to report (default top,bottom)")
+      ->check(faces_check())
+      ->type_name("FACES");
+  cmd.add_option("--axes", p->axes, "12, xy or both (default both)")
+      ->check(CLI::IsMember({"12", "xy", "both"}))
+      ->type_name("AXES");
+  return [p] { return plate(*p); };
+}
+
 Run define_carpet(CLI::App& cmd) {
   auto o = std::make_shared<CarpetOptions>();
   cmd.add_option("material", o->material, "A library material, such as T300/5208")
@@ -244,6 +265,8 @@ const Command kCommands[] = {
     {"report", "", "The session's report file for one load case, byte for byte", define_report},
     {"materials", "", "The material files found: every material, its file and units", define_materials},
     {"convert", "", "A session's laminate and loading files as a TOML case file", define_convert},
+    {"plate", "", "Buckling, vibration and bending of the simply supported plate of a case's [plate]",
+     define_plate},
     {"carpet", "", "Carpet plots of [0/±45/90] laminates: constants, first-ply failure",
      define_carpet},
     {"design", "", "Exhaustive stacking-sequence search for a case's loads",

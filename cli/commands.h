@@ -12,6 +12,11 @@
 #include "mechanics/mechanics.h"
 #include "results/results.h"
 
+namespace torvisk::mech {
+struct LoadCase;
+struct PlateResponse;
+}  // namespace torvisk::mech
+
 namespace torvisk::cli {
 
 /// Exit statuses.
@@ -61,6 +66,20 @@ struct ConvertOptions {
   std::string output;  // empty: standard output
 };
 int convert(const ConvertOptions& options);
+
+struct PlateOptions {
+  std::string case_file;
+  std::string format = "text";  // text | json
+  std::string output;           // empty: standard output
+  std::string plot;             // an SVG file of the deflection and the buckling modes
+  std::string faces = "top,bottom";
+  std::string axes = "both";
+};
+int plate(const PlateOptions& options);
+
+/// The first of the plate's results that is beyond double precision, in words
+/// ("the buckling factor of load case 'x' ..."); empty when every one is finite.
+std::string plate_overflow(const mech::PlateResponse& plate, const std::vector<mech::LoadCase>& loads);
 
 struct CarpetOptions {
   std::string material;               // a library name

@@ -15,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "design/search.h"
+#include "mechanics/plate.h"
 #include "results/design.h"
 #include "results/format.h"
 
@@ -186,11 +187,18 @@ int design_search(const DesignOptions& o) {
   problem.material = material;
   problem.ply_thickness = *c.ply_thickness;
   problem.angles = angles;
+  problem.criteria = c.criteria;
   for (mech::LoadCase load : c.loads) {
     const double moisture =
         static_cast<std::size_t>(c.material) < load.moisture.size() ? load.moisture[c.material] : 0.0;
     load.moisture = {moisture};
     problem.loads.push_back(load);
+  }
+  // With a [plate], every candidate must also stand its loads without buckling.
+  if (c.plate) {
+    problem.buckling = [plate = *c.plate](const mech::Laminate& laminate, const mech::LoadCase& load) {
+      return mech::plate_buckling(laminate, load.N, plate).lambda;
+    };
   }
 
   design::Progress progress;
@@ -225,7 +233,7 @@ int design_search(const DesignOptions& o) {
     } else {
       const results::DesignRow best = row(problem, *found.best);
       char margin[32];
-      std::snprintf(margin, sizeof margin, "%.4f", best.critical.MS.value_or(found.best->margin));
+      std::snprintf(margin, sizeof margin, "%.4f", best.critical ? best.critical->MS : found.best->margin);
       complain("torvisk design: no design of " + range + " plies meets every load case; the best margin found is " +
                margin + " (" + best.layup + ", " + results::critical_text(best.critical, doc.load_cases) +
                (!problem.buckling     ? std::string()

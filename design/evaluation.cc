@@ -20,7 +20,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-double safety_factor(const mech::LoadCase&) { return 1.0; }
+double safety_factor(const mech::LoadCase& load) { return load.factor; }
 
 mech::Laminate laminate_of(const Problem& problem, const std::vector<int>& stack) {
   mech::Laminate laminate;
@@ -47,31 +47,19 @@ BucklingCheck check_buckling(const Problem& problem, const mech::Laminate& lamin
   return check;
 }
 
-Critical critical_margin(const Problem& problem, const mech::Laminate& laminate) {
-  std::vector<bool> signs_off(mech::kCriteria, problem.criteria.empty());
-  for (mech::Criterion c : problem.criteria) signs_off[static_cast<int>(c)] = true;
-  Critical critical;
-  for (std::size_t l = 0; l < problem.loads.size(); ++l) {
-    const mech::Response r = mech::analyse(laminate, problem.loads[l]);
-    if (!r.has_failure) continue;
-    for (int c = 0; c < mech::kCriteria; ++c) {
-      const mech::FirstPlyFailure& f = r.first_ply[c];
-      if (!signs_off[c] || !f.LF) continue;
-      const double ms = *f.LF / safety_factor(problem.loads[l]) - 1.0;
-      if (critical.MS && !(ms < *critical.MS)) continue;
-      critical = {ms, static_cast<int>(l), static_cast<mech::Criterion>(c), f.at, f.mode};
-    }
-  }
-  return critical;
+std::optional<mech::CriticalMargin> critical_margin(const Problem& problem,
+                                                    const mech::Laminate& laminate) {
+  std::vector<mech::Response> responses;
+  for (const mech::LoadCase& load : problem.loads) responses.push_back(mech::analyse(laminate, load));
+  return mech::critical_margin(problem.loads, responses, problem.criteria);
 }
 
 Evaluator::Evaluator(const Problem& problem) : problem_(problem) {
   if (!problem.material.strengths)
     throw std::invalid_argument("material '" + problem.material.name +
                                 "' has no strengths: a design must meet its loads by them");
-  criteria_ = problem.criteria;
-  if (criteria_.empty())
-    for (int c = 0; c < mech::kCriteria; ++c) criteria_.push_back(static_cast<mech::Criterion>(c));
+  for (mech::Criterion c : mech::kAllCriteria)
+    if (problem.criteria[static_cast<int>(c)]) criteria_.push_back(c);
   forms_ = mech::criterion_forms(mech::resolved_strengths(problem.material));
   // One ply of each angle, sectioned under each load case's environment.
   const std::vector<int> one_of_each = [&] {

@@ -18,6 +18,7 @@
 
 #include "mechanics/failure.h"
 #include "mechanics/laminate.h"
+#include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
 
 namespace torvisk::design {
@@ -29,7 +30,7 @@ struct Problem {
   double ply_thickness = 0;
   std::vector<double> angles;         // the angle set, degrees, in the user's order
   std::vector<mech::LoadCase> loads;  // moisture indexed by material 0, the only one
-  std::vector<mech::Criterion> criteria;  // the sign-off set; empty: every criterion
+  mech::CriterionSet criteria = mech::kEveryCriterion;  // the criteria that sign a design off
   /// With a plate: the buckling factor of a laminate under a load case's N,
   /// none when no positive factor buckles it. Empty without a plate.
   std::function<std::optional<double>(const mech::Laminate&, const mech::LoadCase&)> buckling;
@@ -50,17 +51,10 @@ double safety_factor(const mech::LoadCase& load);
 mech::Laminate laminate_of(const Problem& problem, const std::vector<int>& stack);
 
 /// The critical margin of a laminate over the problem's load cases, with where
-/// it falls: ties go to the first load case, then the first criterion.
-struct Critical {
-  std::optional<double> MS;  // none when no sign-off criterion has a margin
-  int load_case = -1;        // index into Problem::loads
-  mech::Criterion criterion = mech::Criterion::max_stress;
-  mech::PlyFace at;
-  mech::Mode mode = mech::Mode::fibre_tension;
-};
-/// By mech::analyse, for the designs the search reports and for a baseline.
-/// Throws mech::SingularLaminate.
-Critical critical_margin(const Problem& problem, const mech::Laminate& laminate);
+/// it falls (mech::critical_margin of each load case's analysis): for the
+/// designs the search reports and for a baseline. Throws mech::SingularLaminate.
+std::optional<mech::CriticalMargin> critical_margin(const Problem& problem,
+                                                    const mech::Laminate& laminate);
 
 class Evaluator {
  public:

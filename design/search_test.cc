@@ -382,6 +382,31 @@ TEST(Evaluation, MarginIsTheAnalysisMargin) {
   }
 }
 
+// With factors of safety and a sign-off set, the margin is the critical margin
+// of the case as the margins of safety give it.
+TEST(Evaluation, MarginIsTheCriticalMarginOfTheCase) {
+  mech::LoadCase gust = load_case("gust", {80e3, 20e3, 15e3}, {4, 0, 1});
+  gust.factor = 1.5;
+  mech::LoadCase hot = load_case("hot", {20e3, 0, 0});
+  hot.temperature = 120;
+  hot.cure_temperature = 177;
+  hot.factor = 1.25;
+  Problem p = problem({gust, hot});
+  p.criteria = {};
+  p.criteria[static_cast<int>(mech::Criterion::tsai_wu)] = true;
+  p.criteria[static_cast<int>(mech::Criterion::puck)] = true;
+  const Evaluator e(p);
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 100; ++trial) {
+    std::vector<int> s(2 + random() % 16);
+    for (int& a : s) a = static_cast<int>(random() % p.angles.size());
+    SCOPED_TRACE(layup_text(p.angles, s));
+    const std::optional<mech::CriticalMargin> c = critical_margin(p, laminate_of(p, s));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(e.margin(s), c->MS);
+  }
+}
+
 // A symmetric sequence under in-plane forces, with its thermal and moisture
 // residual stresses: the margin from its counts is the analysis's to round-off.
 TEST(Evaluation, MarginOfCountsIsTheAnalysisMargin) {

@@ -23,26 +23,27 @@ bool same_bits(const Midplane& a, const Midplane& b) {
 
 Response analyse(const Laminate& laminate, const LoadCase& load, const Options& options) {
   Response r;
+  analyse(laminate, load, options, r);
+  return r;
+}
+
+// Every member of r is assigned (or reset) here, so a Response kept from an
+// earlier case gives only its buffers: its plies are overwritten, not zeroed
+// first and then overwritten.
+void analyse(const Laminate& laminate, const LoadCase& load, const Options& options,
+             Response& r) {
   r.z = ply_faces(laminate);
   r.thickness = r.z.front() - r.z.back();
   const std::vector<PlySection> plies = ply_sections(laminate, load, r.z);
 
-  const Stiffness s = stiffness(plies);
-  r.A = s.A;
-  r.B = s.B;
-  r.D = s.D;
-  const Compliance c = compliance(s, r.thickness);
-  r.Ap = c.Ap;
-  r.Bp = c.Bp;
-  r.Cp = c.Cp;
-  r.Dp = c.Dp;
+  // Each step's result is the response's part of that name, assigned whole.
+  Stiffness& s = r;
+  Compliance& c = r;
+  Resultants& env = r;
+  s = stiffness(plies);
+  c = compliance(s, r.thickness);
   r.constants = engineering_constants(s, c, r.thickness);
-
-  const Resultants env = environmental_resultants(plies);
-  r.N_thermal = env.N_thermal;
-  r.M_thermal = env.M_thermal;
-  r.N_moisture = env.N_moisture;
-  r.M_moisture = env.M_moisture;
+  env = environmental_resultants(plies);
 
   const Midplane mechanical = midplane(c, load.N, load.M);
   const Midplane environmental =
@@ -58,15 +59,21 @@ Response analyse(const Laminate& laminate, const LoadCase& load, const Options& 
   for (std::size_t k = 0; k < plies.size(); ++k) {
     const PlySection& p = plies[k];
     const double z_faces[3] = {p.z_top, (p.z_top + p.z_bottom) / 2.0, p.z_bottom};
-    for (int f = 0; f < 3; ++f)
-      fill_face_state(r.plies[k].faces[f], p, z_faces[f], mechanical, environmental);
+    for (int f = 0; f < 3; ++f) {
+      FaceState& face = r.plies[k].faces[f];
+      fill_face_state(face, p, z_faces[f], mechanical, environmental);
+      face.failure.reset();
+    }
   }
 
+  r.first_ply = {};
+  r.last_ply.reset();
+  r.discount = Discount::total;
   r.has_failure = true;
   for (std::size_t k = 0; k < plies.size(); ++k)
     if (plies[k].carries && !laminate.materials[laminate.plies[k].material].strengths)
       r.has_failure = false;
-  if (!r.has_failure) return r;
+  if (!r.has_failure) return;
 
   // The failure analysis sees the mid-plane state without its round-off, so
   // a face on the mid-plane of a symmetric laminate under moments alone has
@@ -102,7 +109,6 @@ Response analyse(const Laminate& laminate, const LoadCase& load, const Options& 
     r.last_ply = last_ply_failures(laminate, load, plies, forms, options, &r.plies);
     r.discount = options.discount;
   }
-  return r;
 }
 
 // The tables' views are of string literals, so their data end in a NUL.

@@ -579,6 +579,93 @@ TEST(PlyFailure, UnidirectionalFailsInOneStepAndNoStrengthsNoFailure) {
   EXPECT_THROW(last_ply_failure(Criterion::tsai_wu, bare, load), std::invalid_argument);
 }
 
+// Last-ply failure by mode with a matrix retention.
+Options by_mode(double retention) {
+  Options options;
+  options.last_ply = true;
+  options.discount = Discount::mode;
+  options.matrix_retention = retention;
+  return options;
+}
+
+// By mode, a ply failed across its fibres keeps them (E2, G12, nu12 times the
+// retention): T300/5208 at 0 degrees, retention 0.5, worked by hand:
+// nu21 = 0.14 x 5.15/181, Q11 = E1/(1 - 0.14 nu21), Q12 = 0.14 x 5.15e9/(...), ...
+TEST(ModeDiscount, DegradedPlyKeepsItsFibres) {
+  const Laminate l = layup({0});
+  PlySection p = ply_sections(l, LoadCase{}, ply_faces(l))[0];
+  degrade(p, l.materials[0], 0.5);
+  EXPECT_TRUE(p.carries);
+  EXPECT_NEAR(p.Q(0, 0), 181100996323.58508, 1e-3);
+  EXPECT_NEAR(p.Q(0, 1), 721402311.3221264, 1e-5);
+  EXPECT_NEAR(p.Q(1, 1), 5152873652.300901, 1e-5);
+  EXPECT_NEAR(p.Q(2, 2), 3585000000.0, 1e-5);
+}
+
+// [0/90]s under Nx = 1e5 N/m, retention 0.1. The 90-degree plies fail first
+// across their fibres and are degraded; the rebuilt laminate (worked by hand:
+// A = 2t (Q(0) + Qbar(90, degraded)), eps = A^-1 N) loads the 0-degree plies
+// with sigma1 = 397.75 and sigma2 = 5.993 MPa per unit factor, the degraded
+// plies' fibres restraining their contraction. So they fail at Xt/sigma1 =
+// 3.77124 by maximum stress, 3.21045 by Tsai-Wu (the root of its quadratic),
+// and are removed; the degraded plies' fibres then carry no stress (sigma_y = 0
+// in a laminate of one kind of ply), so no factor fails them and it ends.
+TEST(ModeDiscount, CrossPlyDegradesThenRemoves) {
+  LoadCase load;
+  load.N = Vec3(1e5, 0, 0);
+  Options options = by_mode(0.1);
+  const Response r = analyse(layup({0, 90, 90, 0}), load, options);
+  EXPECT_EQ(r.discount, Discount::mode);
+  const struct {
+    Criterion criterion;
+    double second;
+  } rows[] = {{Criterion::max_stress, 3.771240747163454}, {Criterion::tsai_wu, 3.2104455871274453}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(name(row.criterion));
+    const LastPlyFailure& f = (*r.last_ply)[static_cast<int>(row.criterion)];
+    ASSERT_EQ(f.steps.size(), 2u);
+    EXPECT_EQ(f.steps[0].plies, (std::vector<int>{2, 3}));
+    EXPECT_EQ(f.steps[0].degraded, (std::vector<int>{2, 3}));
+    EXPECT_TRUE(f.steps[0].removed.empty());
+    EXPECT_EQ(f.steps[0].LF, *r.first_ply[static_cast<int>(row.criterion)].LF);
+    EXPECT_EQ(f.steps[1].removed, (std::vector<int>{1, 4}));
+    EXPECT_TRUE(f.steps[1].degraded.empty());
+    EXPECT_NEAR(f.steps[1].LF, row.second, 1e-9 * row.second);
+    EXPECT_EQ(*f.LPF, f.steps[1].LF);
+  }
+  // The total discount removes the 90s outright: the 0s then contract freely
+  // and Tsai-Wu fails them at Xt/sigma1 = 1.5e9 / (1e5 / 0.25e-3) = 3.75.
+  options.discount = Discount::total;
+  const Response total = analyse(layup({0, 90, 90, 0}), load, options);
+  EXPECT_NEAR(*(*total.last_ply)[static_cast<int>(Criterion::tsai_wu)].LPF, 3.75, 1e-12);
+  EXPECT_TRUE((*total.last_ply)[0].steps[0].degraded.empty());
+}
+
+// A degraded ply judged by its fibres alone that no load reaches ends the
+// sequence: [0]3 under Ny alone, sigma1 = 0 throughout. Maximum strain alone
+// sees the fibres shorten, eps1 = -nu12 sigma2 / E1 with the degraded
+// nu12 = 0.14: they reach e1c = Xc/E1 at Xc h / (0.14 Ny) = 401.79.
+TEST(ModeDiscount, NoFibreLoadEndsIt) {
+  LoadCase load;
+  load.N = Vec3(0, 1e4, 0);
+  for (double retention : {0.0, 0.5}) {  // 0: the rest is singular; 0.5: no factor
+    const Response r = analyse(layup({0, 0, 0}), load, by_mode(retention));
+    for (int c = 0; c < kCriteria; ++c) {
+      SCOPED_TRACE(testing::Message() << name(static_cast<Criterion>(c)) << " " << retention);
+      const LastPlyFailure& f = (*r.last_ply)[c];
+      const bool shortens = c == static_cast<int>(Criterion::max_strain) && retention > 0;
+      ASSERT_EQ(f.steps.size(), shortens ? 2u : 1u);
+      EXPECT_EQ(f.steps[0].degraded, (std::vector<int>{1, 2, 3}));
+      if (shortens) {
+        EXPECT_EQ(f.steps[1].removed, (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(f.steps[1].modes[0], Mode::fibre_compression);
+        EXPECT_NEAR(f.steps[1].LF, 1500e6 * 0.375e-3 / (0.14 * 1e4), 1e-9);
+      }
+    }
+    EXPECT_NEAR(*(*r.last_ply)[0].LPF, 40e6 * 0.375e-3 / 1e4, 1e-9);  // Yt h / Ny
+  }
+}
+
 // Bit for bit: the fast paths must not move a single digit of the output.
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same(const std::optional<double>& a, const std::optional<double>& b) {
@@ -646,12 +733,17 @@ TEST(FastPaths, LastPlyFailureTogetherAgreesWithEachCriterionAlone) {
     load.moisture = {0.5, 0.0};
     Options options;
     options.last_ply = true;
+    // Every other trial by mode, so the shared laminates of degraded plies are checked too.
+    if (trial % 2 == 1) {
+      options.discount = Discount::mode;
+      options.matrix_retention = trial % 4 == 1 ? 0.0 : 0.2;
+    }
     const Response r = analyse(l, load, options);
     ASSERT_TRUE(r.last_ply);
     for (int c = 0; c < kCriteria; ++c) {
       const Criterion criterion = static_cast<Criterion>(c);
       SCOPED_TRACE(testing::Message() << "trial " << trial << " " << name(criterion));
-      const LastPlyFailure alone = last_ply_failure(criterion, l, load);
+      const LastPlyFailure alone = last_ply_failure(criterion, l, load, options);
       const LastPlyFailure& together = (*r.last_ply)[c];
       EXPECT_TRUE(same(together.LPF, alone.LPF));
       ASSERT_EQ(together.steps.size(), alone.steps.size());
@@ -659,11 +751,98 @@ TEST(FastPaths, LastPlyFailureTogetherAgreesWithEachCriterionAlone) {
         EXPECT_TRUE(same(together.steps[i].LF, alone.steps[i].LF));
         EXPECT_EQ(together.steps[i].plies, alone.steps[i].plies);
         EXPECT_EQ(together.steps[i].modes, alone.steps[i].modes);
+        EXPECT_EQ(together.steps[i].degraded, alone.steps[i].degraded);
+        EXPECT_EQ(together.steps[i].removed, alone.steps[i].removed);
       }
       steps += static_cast<int>(alone.steps.size());
     }
   }
   EXPECT_GT(steps, 40 * kCriteria * 2);  // the discounts went some way
+}
+
+}  // namespace
+}  // namespace torvisk::mech
+
+namespace torvisk::mech {
+namespace {
+
+bool same_vec(const Vec3& a, const Vec3& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
+bool same_split(const Split& a, const Split& b) {
+  return same_vec(a.total, b.total) && same_vec(a.mechanical, b.mechanical) &&
+         same_vec(a.residual, b.residual) && same_vec(a.environmental, b.environmental) &&
+         same_vec(a.expansional, b.expansional);
+}
+
+// Every member of two responses, bit for bit where they are numbers.
+void expect_same_response(const Response& a, const Response& b) {
+  EXPECT_EQ(a.thickness, b.thickness);
+  EXPECT_EQ(a.z, b.z);
+  EXPECT_TRUE(a.A == b.A && a.B == b.B && a.D == b.D);
+  EXPECT_TRUE(a.Ap == b.Ap && a.Bp == b.Bp && a.Cp == b.Cp && a.Dp == b.Dp);
+  EXPECT_EQ(a.constants.Ex, b.constants.Ex);
+  EXPECT_TRUE(same_vec(a.strain_total, b.strain_total) && same_vec(a.curvature_total, b.curvature_total));
+  EXPECT_EQ(a.has_failure, b.has_failure);
+  ASSERT_EQ(a.plies.size(), b.plies.size());
+  for (std::size_t k = 0; k < a.plies.size(); ++k)
+    for (int f = 0; f < 3; ++f) {
+      const FaceState& x = a.plies[k].faces[f];
+      const FaceState& y = b.plies[k].faces[f];
+      EXPECT_EQ(x.z, y.z);
+      EXPECT_TRUE(same_split(x.strain_12, y.strain_12) && same_split(x.stress_12, y.stress_12) &&
+                  same_split(x.strain_xy, y.strain_xy) && same_split(x.stress_xy, y.stress_xy))
+          << "ply " << k + 1 << " face " << f;
+      ASSERT_EQ(x.failure.has_value(), y.failure.has_value()) << "ply " << k + 1 << " face " << f;
+      if (!x.failure) continue;
+      for (int c = 0; c < kCriteria; ++c) {
+        EXPECT_EQ((*x.failure)[c].FI, (*y.failure)[c].FI);
+        EXPECT_EQ((*x.failure)[c].LF, (*y.failure)[c].LF);
+      }
+    }
+  for (int c = 0; c < kCriteria; ++c) {
+    EXPECT_EQ(a.first_ply[c].LF, b.first_ply[c].LF);
+    EXPECT_EQ(a.first_ply[c].at.ply, b.first_ply[c].at.ply);
+    EXPECT_EQ(a.first_ply[c].ties.size(), b.first_ply[c].ties.size());
+  }
+  EXPECT_EQ(a.discount, b.discount);
+  ASSERT_EQ(a.last_ply.has_value(), b.last_ply.has_value());
+  if (a.last_ply)
+    for (int c = 0; c < kCriteria; ++c) EXPECT_EQ((*a.last_ply)[c].LPF, (*b.last_ply)[c].LPF);
+}
+
+// A Response kept from one case and written over by the next (as the filter
+// does) holds exactly what a fresh one would: nothing of the earlier case
+// stays, whether the next has more plies or fewer, strengths or none.
+TEST(ReusedResponse, HoldsWhatAFreshOneWould) {
+  LoadCase load;
+  load.N = Vec3(2e5, -1e5, 3e4);
+  load.M = Vec3(0, 5, 0);
+  load.temperature = 21;
+  load.cure_temperature = 177;
+  Laminate no_strengths = layup({0, 45, 90});
+  no_strengths.materials[0].strengths.reset();
+  Options last;
+  last.last_ply = true;
+  Options by_mode = last;
+  by_mode.discount = Discount::mode;
+  by_mode.matrix_retention = 0.1;
+  struct Step {
+    Laminate laminate;
+    Options options;
+  };
+  const std::vector<Step> steps = {
+      {layup({0, 45, -45, 90, 90, -45, 45, 0}), last},
+      {layup({0, 45, -45, 90, 90, -45, 45, 0}), by_mode},
+      {no_strengths, {}},
+      {layup({30, -30, 30, -30, 0, 0, 0, 0, 0, 0, 90, 90}), {}},
+      {layup({0, 90}), last},
+      {layup({0, 90, 0}), {}},
+  };
+  Response kept;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k + 1));
+    analyse(steps[k].laminate, load, steps[k].options, kept);
+    expect_same_response(kept, analyse(steps[k].laminate, load, steps[k].options));
+  }
 }
 
 }  // namespace

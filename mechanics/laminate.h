@@ -52,16 +52,9 @@ void discount(PlySection& ply);
 void degrade(PlySection& ply, const Material& m, double retention);
 
 /// [A], [B], [D] of classical laminate theory.
-struct Stiffness {
-  Mat3 A = Mat3::Zero(), B = Mat3::Zero(), D = Mat3::Zero();
-};
 Stiffness stiffness(const std::vector<PlySection>& plies);
 
-/// [A'], [B'], [C'], [D']: eps0 = A' N + B' M, kappa = C' N + D' M.
-struct Compliance {
-  Mat3 Ap, Bp, Cp, Dp;
-};
-/// The full inverse of [[A, B], [B, D]]; throws SingularLaminate when a pivot
+/// [A'], [B'], [C'], [D'], the full inverse of [[A, B], [B, D]]; throws SingularLaminate when a pivot
 /// of the matrix, with z scaled by h/2, falls below 1e-12 of its largest entry.
 Compliance compliance(const Stiffness& s, double thickness);
 
@@ -69,10 +62,6 @@ Compliance compliance(const Stiffness& s, double thickness);
 Constants engineering_constants(const Stiffness& s, const Compliance& c, double thickness);
 
 /// Resultants of the stresses that restrained free expansion would carry.
-struct Resultants {
-  Vec3 N_thermal = Vec3::Zero(), M_thermal = Vec3::Zero();
-  Vec3 N_moisture = Vec3::Zero(), M_moisture = Vec3::Zero();
-};
 Resultants environmental_resultants(const std::vector<PlySection>& plies);
 
 /// Mid-plane strains and curvatures of one part of the loading.

@@ -59,6 +59,7 @@ struct Ply {
 struct Laminate {
   std::vector<Material> materials;
   std::vector<Ply> plies;  // from the top (ply 1) to the bottom
+  std::optional<double> core_density;  // the core's mass per volume (its plies take their material's)
 };
 
 struct LoadCase {
@@ -196,13 +197,29 @@ struct LastPlyFailure {
   std::vector<LastPlyStep> steps;
 };
 
-struct Response {
+/// [A], [B], [D] of classical laminate theory.
+struct Stiffness {
+  Mat3 A = Mat3::Zero(), B = Mat3::Zero(), D = Mat3::Zero();
+};
+
+/// [A'], [B'], [C'], [D'] of the full inverse: eps0 = A' N + B' M, kappa = C' N + D' M.
+struct Compliance {
+  Mat3 Ap = Mat3::Zero(), Bp = Mat3::Zero(), Cp = Mat3::Zero(), Dp = Mat3::Zero();
+};
+
+/// Resultants of the stresses that restrained free expansion would carry.
+struct Resultants {
+  Vec3 N_thermal = Vec3::Zero(), M_thermal = Vec3::Zero();
+  Vec3 N_moisture = Vec3::Zero(), M_moisture = Vec3::Zero();
+};
+
+/// A load case's response. Its stiffness, compliance and environmental
+/// resultants are the results of those steps of the theory, whole (r.A, r.Ap,
+/// r.N_thermal, ...).
+struct Response : Stiffness, Compliance, Resultants {
   double thickness = 0;
   std::vector<double> z;  // the faces of the plies: z[0] top of ply 1 ... z[n] bottom of ply n
-  Mat3 A, B, D;
-  Mat3 Ap, Bp, Cp, Dp;    // [A'], [B'], [C'], [D'] of the full inverse
   Constants constants;
-  Vec3 N_thermal, M_thermal, N_moisture, M_moisture;
   Vec3 strain_mechanical, strain_environmental, strain_total;          // mid-plane
   Vec3 curvature_mechanical, curvature_environmental, curvature_total;
   std::vector<PlyResponse> plies;
@@ -225,6 +242,10 @@ struct Options {
 
 /// The whole response of a laminate to one load case. Throws SingularLaminate.
 Response analyse(const Laminate& laminate, const LoadCase& load, const Options& options = {});
+/// The same, written into `into`: a Response kept from case to case lends its
+/// buffers (a filter's cases then cost no fresh allocation of their plies).
+void analyse(const Laminate& laminate, const LoadCase& load, const Options& options,
+             Response& into);
 
 const char* name(Criterion c);  // its key in kCriterionNames: "max_stress", ..., "puck"
 const char* title(Criterion c); // its title in kCriterionNames: "max stress", ..., "Puck"

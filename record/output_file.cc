@@ -57,6 +57,18 @@ std::string OutputFile::open(const std::string& path) {
   struct stat old;
   const bool exists = ::lstat(path.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return std::strerror(EISDIR);
+  // The system's own names (/dev/stdout, /dev/fd/N of a process substitution,
+  // /proc/self/fd/N) are written through, appending as a shell's >> does:
+  // no one can plant a link there, and replacing one would take the name
+  // from the whole system.
+  const bool system_name = path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+  if (system_name && exists) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::strerror(errno);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+    return "";
+  }
   if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
     // A device or a pipe: written in place (opened without waiting for a
     // reader, so a pipe nobody reads is refused at once).

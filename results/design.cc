@@ -25,12 +25,12 @@ std::string rules_text(const design::Rules& r) {
   return out.empty() ? "none" : out;
 }
 
-std::string critical_text(const design::Critical& c, const std::vector<std::string>& loads,
-                          bool in_table) {
-  if (!c.MS) return "no criterion fails a ply";
-  return (in_table ? "\"" : "load case \"") + loads.at(static_cast<std::size_t>(c.load_case)) + "\", " +
-         mech::title(c.criterion) + ", ply " + std::to_string(c.at.ply) + " " +
-         mech::name(c.at.face) + ", " + mech::name(c.mode);
+std::string critical_text(const std::optional<mech::CriticalMargin>& critical,
+                          const std::vector<std::string>& loads, bool in_table) {
+  if (!critical) return "no criterion fails a ply";
+  const mech::CriticalMargin& c = *critical;
+  return (in_table ? "\"" : "load case \"") + loads.at(c.load_case) + "\", " + mech::title(c.criterion) +
+         ", ply " + std::to_string(c.at.ply) + " " + mech::name(c.at.face) + ", " + mech::name(c.mode);
 }
 
 namespace {
@@ -76,7 +76,7 @@ void write_design_text(std::ostream& out, const DesignDocument& doc) {
   out << pad("#", 3) << pad("plies", 7) << pad("margin", 10) << (buckling ? pad("buckling", 10) : "")
       << "  " << pad("layup", w, false) << "  critical at\n";
   auto row = [&](const std::string& rank, const DesignRow& d) {
-    out << pad(rank, 3) << pad(std::to_string(d.angles.size()), 7) << pad(margin_text(d.critical.MS), 10)
+    out << pad(rank, 3) << pad(std::to_string(d.angles.size()), 7) << pad(margin_text(d.critical ? std::optional<double>(d.critical->MS) : std::nullopt), 10)
         << (buckling ? pad(buckling_text(d.buckling), 10) : "") << "  " << pad(d.layup, w, false) << "  "
         << critical_text(d.critical, doc.load_cases, true) << "\n";
   };
@@ -94,14 +94,15 @@ nlohmann::ordered_json row_json(const DesignRow& d, const std::vector<std::strin
   j["plies"] = d.angles.size();
   j["layup"] = d.layup;
   j["angles"] = d.angles;
-  if (d.critical.MS) {
+  if (d.critical) {
+    const mech::CriticalMargin& m = *d.critical;
     nlohmann::ordered_json c;
-    c["MS"] = *d.critical.MS;
-    c["load_case"] = loads.at(static_cast<std::size_t>(d.critical.load_case));
-    c["criterion"] = mech::name(d.critical.criterion);
-    c["ply"] = d.critical.at.ply;
-    c["face"] = mech::name(d.critical.at.face);
-    c["mode"] = mech::name(d.critical.mode);
+    c["MS"] = m.MS;
+    c["load_case"] = loads.at(m.load_case);
+    c["criterion"] = mech::name(m.criterion);
+    c["ply"] = m.at.ply;
+    c["face"] = mech::name(m.at.face);
+    c["mode"] = mech::name(m.mode);
     j["critical"] = c;
   } else {
     j["critical"] = nullptr;

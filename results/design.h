@@ -11,6 +11,7 @@
 #include "design/carpet.h"
 #include "design/evaluation.h"
 #include "design/search.h"
+#include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
 
 namespace torvisk::results {
@@ -19,7 +20,7 @@ namespace torvisk::results {
 struct DesignRow {
   std::vector<double> angles;  // top to bottom
   std::string layup;           // the shorthand
-  design::Critical critical;
+  std::optional<mech::CriticalMargin> critical;  // none when no criterion has a margin
   std::optional<double> buckling;  // the smallest over the load cases; none without a plate
 };
 
@@ -42,7 +43,7 @@ std::string rules_text(const design::Rules& rules);
 
 /// Where a critical margin falls, as the analysis words it:
 /// `load case "gust", Tsai-Wu, ply 4 bottom, matrix tension` (in a table, without "load case").
-std::string critical_text(const design::Critical& critical, const std::vector<std::string>& loads,
+std::string critical_text(const std::optional<mech::CriticalMargin>& critical, const std::vector<std::string>& loads,
                           bool in_table = false);
 
 /// The list as a table, the baseline beside it; a buckling column when a plate gives one.

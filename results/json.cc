@@ -505,6 +505,23 @@ void last_ply_object(JsonText& j, const mech::Response& r, double factor, bool s
   j.end_object();
 }
 
+void plies_array(JsonText& j, const mech::Response& r, const WriteOptions& options) {
+  j.begin_array();
+  for (size_t k = 0; k < r.plies.size(); ++k) {
+    j.begin_object();
+    j.key("ply").integer(k + 1);
+    j.key("faces").begin_object();
+    for (mech::Face f : mech::kFaces) {
+      if (!options.faces[static_cast<int>(f)]) continue;
+      j.key(names().of(f));
+      face_object(j, r.plies[k].faces[static_cast<int>(f)], options.axes);
+    }
+    j.end_object();
+    j.end_object();
+  }
+  j.end_array();
+}
+
 void load_case_object(JsonText& j, const Document& doc, size_t i, const WriteOptions& options) {
   const mech::LoadCase& load = *doc.loads.at(i);
   const mech::Response& r = *doc.responses.at(i);
@@ -538,20 +555,8 @@ void load_case_object(JsonText& j, const Document& doc, size_t i, const WriteOpt
     j.key("total").vector(r.curvature_total);
     j.end_object();
     j.end_object();
-    j.key("plies").begin_array();
-    for (size_t k = 0; k < r.plies.size(); ++k) {
-      j.begin_object();
-      j.key("ply").integer(k + 1);
-      j.key("faces").begin_object();
-      for (mech::Face f : mech::kFaces) {
-        if (!options.faces[static_cast<int>(f)]) continue;
-        j.key(names().of(f));
-        face_object(j, r.plies[k].faces[static_cast<int>(f)], options.axes);
-      }
-      j.end_object();
-      j.end_object();
-    }
-    j.end_array();
+    j.key("plies");
+    plies_array(j, r, options);
   }
   if (r.has_failure) {
     j.key("first_ply_failure");
@@ -560,6 +565,64 @@ void load_case_object(JsonText& j, const Document& doc, size_t i, const WriteOpt
   if (r.has_failure && r.last_ply) {
     j.key("last_ply_failure");
     last_ply_object(j, r, load.factor, options.summary);
+  }
+  j.end_object();
+}
+
+// The plate: its inputs, buckling per load case, the frequencies (null with a
+// note when a density is missing) and, with a pressure, the bending point.
+void plate_object(JsonText& j, const Document& doc, const WriteOptions& options) {
+  const mech::Plate& p = *doc.plate;
+  const mech::PlateResponse& r = *doc.plate_response;
+  j.begin_object();
+  j.key("a").number(p.a);
+  j.key("b").number(p.b);
+  j.key("edges").string("SSSS");
+  j.key("terms").integer(p.terms);
+  j.key("reduced_stiffness").boolean(r.reduced_stiffness);
+  j.key("mass_per_area").number(r.mass_per_area);
+  j.key("buckling").begin_array();
+  for (size_t i = 0; i < r.buckling.size(); ++i) {
+    const mech::Buckling& b = r.buckling[i];
+    j.begin_object();
+    j.key("load_case").string(i < doc.loads.size() ? doc.loads[i]->name : std::string());
+    j.key("lambda").number(b.lambda);
+    b.lambda ? j.key("m").integer(b.m) : j.key("m").null();
+    b.lambda ? j.key("n").integer(b.n) : j.key("n").null();
+    j.end_object();
+  }
+  j.end_array();
+  if (r.frequencies) {
+    j.key("frequencies").begin_array();
+    for (const mech::Frequency& f : *r.frequencies) {
+      j.begin_object();
+      j.key("m").integer(f.m);
+      j.key("n").integer(f.n);
+      j.key("hz").number(f.hz);
+      j.end_object();
+    }
+    j.end_array();
+  } else {
+    j.key("frequencies").null();
+    j.key("note").string(density_note(doc));
+  }
+  if (r.bending) {
+    const mech::Bending& b = *r.bending;
+    j.key("bending").begin_object();
+    j.key("pressure").number(b.pressure);
+    j.key("w_max").number(b.w_max);
+    j.key("x").number(b.x);
+    j.key("y").number(b.y);
+    j.key("M").vector(b.M);
+    if (!options.summary) {
+      j.key("plies");
+      plies_array(j, b.response, options);
+    }
+    if (b.response.has_failure) {
+      j.key("first_ply_failure");
+      first_ply_object(j, b.response, 1.0, options.summary);
+    }
+    j.end_object();
   }
   j.end_object();
 }
@@ -618,6 +681,22 @@ void document_text(JsonText& j, const Document& doc, const WriteOptions& options
   j.end_array();
   j.key("critical");
   critical_object(j, doc);
+  if (doc.plate && doc.plate_response) {
+    j.key("plate");
+    plate_object(j, doc, options);
+  }
+  j.end_object();
+}
+
+// `torvisk plate`: the plate object, after what every result begins with.
+void plate_document_text(JsonText& j, const Document& doc, const WriteOptions& options) {
+  j.begin_object();
+  j.key("torvisk").string(kVersion);
+  j.key("title").string(doc.title);
+  j.key("units");
+  units_object(j, doc.units);
+  j.key("plate");
+  plate_object(j, doc, options);
   j.end_object();
 }
 
@@ -662,6 +741,24 @@ void write_json(std::ostream& out, const Document& doc, const WriteOptions& opti
     }
   }
   out << to_json(doc, options).dump(2) << '\n';
+}
+
+void write_plate_json(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  TextBuffer buffer;
+  auto memo = std::make_unique<NumberMemo>(NumberMemo::Form::json);
+  JsonText j(buffer, *memo, true);
+  plate_document_text(j, doc, options);
+  if (j.valid()) {
+    j.newline();
+    const std::string_view text = j.text();
+    out.write(text.data(), text.size());
+    return;
+  }
+  TextBuffer line;
+  auto line_memo = std::make_unique<NumberMemo>(NumberMemo::Form::json);
+  JsonText l(line, *line_memo);
+  plate_document_text(l, doc, options);
+  out << nlohmann::ordered_json::parse(l.text()).dump(2) << '\n';
 }
 
 void write_json_line(std::ostream& out, const Document& doc, const WriteOptions& options) {

@@ -14,6 +14,7 @@
 
 #include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
+#include "mechanics/plate.h"
 
 namespace torvisk::results {
 
@@ -30,6 +31,8 @@ struct Document {
   std::vector<const mech::LoadCase*> loads;
   std::vector<const mech::Response*> responses;
   mech::CriterionSet sign_off = mech::kEveryCriterion;  // the criteria of the critical margin
+  const mech::Plate* plate = nullptr;                    // the case's [plate], if any ...
+  const mech::PlateResponse* plate_response = nullptr;  // ... and what the plate does
 };
 
 /// Which axes the ply quantities are written in.
@@ -67,5 +70,21 @@ void write_csv(std::ostream& out, const Document& doc, const WriteOptions& optio
 
 /// The through-thickness plot of every load case as one plain SVG 1.1 page.
 void write_svg(std::ostream& out, const Document& doc, const WriteOptions& options);
+
+/// The plate's results alone (`torvisk plate`): text, and JSON (the plate object after the
+/// version, title and units). The document must carry a plate.
+void write_plate_text(std::ostream& out, const Document& doc, const WriteOptions& options);
+void write_plate_json(std::ostream& out, const Document& doc, const WriteOptions& options);
+
+/// The plate as contour maps on one SVG 1.1 page: the deflection under the pressure, and
+/// the buckling mode of every load case that buckles the plate.
+void write_plate_svg(std::ostream& out, const Document& doc);
+
+/// The note that stands for frequencies a missing density leaves out ("" when there are
+/// frequencies): which materials, or the core, lack a density.
+std::string density_note(const Document& doc);
+
+/// The unit of mass per area: kg/m^2, lb/in^2 (weight), t/mm^2.
+const char* mass_per_area_unit(mech::UnitSystem units);
 
 }  // namespace torvisk::results

@@ -128,6 +128,8 @@ void write_laminate(std::ostream& out, const Document& doc) {
   double thickness = 0;
   for (const mech::Ply& p : laminate.plies) thickness += p.thickness;
   const size_t n = laminate.plies.size();
+  // Without a load case (the plate alone) the faces come from the plies themselves.
+  const std::vector<double> z = first ? first->z : mech::ply_faces(laminate);
   out << "Laminate: " << n << (n == 1 ? " ply" : " plies") << ", thickness "
       << four_digits(thickness) << ' ' << u.length << ", "
       << (mech::is_symmetric(laminate) ? "symmetric" : "unsymmetric") << '\n';
@@ -143,8 +145,7 @@ void write_laminate(std::ostream& out, const Document& doc) {
                       pad(p.core ? "core" : four_digits(p.angle), 7) +
                       pad(four_digits(p.thickness), 15) + "  " +
                       pad(p.core ? "" : laminate.materials.at(p.material).name, 12, false);
-    if (first && first->z.size() == n + 1)
-      row += pad(four_digits(first->z[k]), 13) + pad(four_digits(first->z[k + 1]), 15);
+    if (z.size() == n + 1) row += pad(four_digits(z[k]), 13) + pad(four_digits(z[k + 1]), 15);
     while (!row.empty() && row.back() == ' ') row.pop_back();
     out << row << '\n';
   }
@@ -334,6 +335,60 @@ void write_no_failure(std::ostream& out, const mech::Laminate& laminate) {
                 "      ");
 }
 
+// The plate: buckling per load case, the frequencies, the bending point with its plies.
+void write_plate(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  const mech::Plate& p = *doc.plate;
+  const mech::PlateResponse& r = *doc.plate_response;
+  const UnitNames& u = unit_names(doc.units);
+  const std::string length = std::string(" ") + u.length;
+  out << "Plate: a = " << four_digits(p.a) << length << " (x), b = " << four_digits(p.b) << length
+      << " (y), simply supported on all four edges (SSSS), " << p.terms
+      << (p.terms == 1 ? " term" : " terms") << " each way\n";
+  if (r.reduced_stiffness)
+    out << "  reduced stiffness: [B] is not zero, so the plate bends with D* = D - B A^-1 B\n";
+  out << "  buckling: the critical factor on each load case's N\n";
+  for (size_t i = 0; i < r.buckling.size(); ++i) {
+    const mech::Buckling& b = r.buckling[i];
+    const std::string name = i < doc.loads.size() ? doc.loads[i]->name : std::string();
+    std::string verdict =
+        b.lambda ? "λcr = " + four_digits(*b.lambda) + " (m = " + std::to_string(b.m) + ", n = " +
+                       std::to_string(b.n) + (b.closed_form ? ", closed form)" : ", largest term of the mode)")
+                 : std::string("none (nothing compresses the plate)");
+    write_wrapped(out, "    load case " + std::to_string(i + 1) + " ", words(name + ": " + verdict), "      ");
+  }
+  if (r.mass_per_area)
+    out << "  mass per area: " << four_digits(*r.mass_per_area) << ' ' << mass_per_area_unit(doc.units)
+        << '\n';
+  if (r.frequencies) {
+    out << "  natural frequencies [Hz]\n    m   n   frequency\n";
+    for (const mech::Frequency& f : *r.frequencies)
+      out << "  " << pad(std::to_string(f.m), 3) << pad(std::to_string(f.n), 4) << "   "
+          << four_digits(f.hz) << '\n';
+  } else {
+    write_wrapped(out, "  natural frequencies: ", words("none, " + density_note(doc)), "      ");
+  }
+  if (!r.bending) return;
+  const mech::Bending& b = *r.bending;
+  out << "  bending under a uniform pressure of " << four_digits(b.pressure) << ' ' << u.stress
+      << " on the top face\n";
+  out << "    largest deflection w = " << scientific(b.w_max) << length << " at x = "
+      << four_digits(b.x) << length << ", y = " << four_digits(b.y) << length << '\n';
+  out << "    moments there [" << u.moment << "]: Mx " << scientific(b.M[0]) << ", My "
+      << scientific(b.M[1]) << ", Mxy " << scientific(b.M[2]) << '\n';
+  write_plies(out, doc, b.response, options);
+  if (!b.response.has_failure) {
+    write_no_failure(out, *doc.laminate);
+    return;
+  }
+  write_failure(out, b.response, doc, 1.0, options);
+  for (mech::Criterion c : kAllCriteria) {
+    const mech::FirstPlyFailure& f = b.response.first_ply[static_cast<int>(c)];
+    out << "  pressure at first-ply failure: "
+        << (f.LF ? four_digits(*f.LF * b.pressure) + " " + u.stress : std::string("none")) << " ("
+        << mech::title(c) << ")\n";
+  }
+}
+
 }  // namespace
 
 // The last line: the smallest first-ply margin of the signing criteria over
@@ -384,6 +439,39 @@ void write_text(std::ostream& out, const Document& doc, const WriteOptions& opti
     }
   }
   write_critical(out, doc);
+  if (doc.plate && doc.plate_response) {
+    out << '\n';
+    write_plate(out, doc, options);
+  }
+}
+
+void write_plate_text(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  const UnitNames& u = unit_names(doc.units);
+  if (!doc.title.empty()) write_wrapped(out, "", words(doc.title), "");
+  out << "units: " << u.system << " (stress "
+      << u.stress << ", length " << u.length << ", load " << u.load << ", moment " << u.moment
+      << ")\n\n";
+  write_laminate(out, doc);
+  out << '\n';
+  write_plate(out, doc, options);
+}
+
+std::string density_note(const Document& doc) {
+  const mech::PlateResponse& r = *doc.plate_response;
+  if (r.frequencies) return "";
+  std::vector<std::string> names;
+  for (int k : r.materials_without_density) names.push_back("material " + doc.laminate->materials.at(k).name);
+  if (r.core_without_density) names.push_back("the core");
+  std::string list;
+  for (size_t k = 0; k < names.size(); ++k)
+    list += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+  return list + (names.size() == 1 ? " has" : " have") + " no density";
+}
+
+const char* mass_per_area_unit(mech::UnitSystem units) {
+  if (units == mech::UnitSystem::SI) return "kg/m^2";
+  if (units == mech::UnitSystem::US) return "lb/in^2";
+  return "t/mm^2";
 }
 
 }  // namespace torvisk::results

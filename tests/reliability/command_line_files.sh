@@ -98,6 +98,14 @@ target=out.txt
 fails "plot refused" 1 "torvisk: cannot write out.svg: No space left on device" \
   analyse case.toml -o out.txt --plot out.svg -- "$(faulty)" TORVISK_FAULT_FILE='*out.svg*' TORVISK_FAULT_WRITE=1:ENOSPC
 
+# The system's names for standard output are written through, not replaced:
+# /dev/fd/1 into a file and into a pipe.
+cli analyse case.toml -o /dev/fd/1
+expect_status 0 "-o /dev/fd/1"
+expect_same "$out" "$scratch/ref/ref.txt" "-o /dev/fd/1 into a file"
+(cd "$work" && "$program" analyse case.toml -o /dev/fd/1 | cat >"$out")
+expect_same "$out" "$scratch/ref/ref.txt" "-o /dev/fd/1 into a pipe"
+
 # Standard output that cannot be written: status 1 and the reason.
 for command in "analyse case.toml" "convert quasi.lam" "report --laminate quasi.lam --loading quasi.lod" \
                "materials" "--help" "--version" "analyse --help"; do

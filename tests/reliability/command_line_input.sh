@@ -47,9 +47,12 @@ expect_message "title.toml: cannot read the file: larger than 16777216 bytes, th
 rm "$work/title.toml"
 
 # The filter: standard input that fails is no end of input.
-bounded "$work" analyse -
+printf 'older results\n' >"$work/results.jsonl"
+bounded "$work" analyse - -o results.jsonl
 expect_status 1 "standard input a folder"
 expect_message "torvisk: cannot read standard input: Is a directory" "standard input a folder"
+[ "$(cat "$work/results.jsonl")" = "older results" ] || fail "standard input a folder: the older results"
+rm "$work/results.jsonl"
 # A line beyond 16 MiB is answered by an error object for that line, at once
 # and in bounded memory, and the lines after it are answered: 20 MB of junk,
 # and 40 MB of zero bytes with no line end at all.
@@ -88,6 +91,16 @@ bounded /dev/null analyse loads.toml
 expect_status 3 "100000 load cases"
 expect_message "loads.toml:1006: a case may have at most 1000 load cases: give the rest a case of its own" "100000 load cases"
 rm "$work/loads.toml"
+
+# Memory that runs out ends the run with a message and status 1, not an
+# abort: a case of 10000 plies written as JSON under 40 MB.
+printf 'units = "SI"\n[materials.cf]\nlibrary = "T300/5208"\n[laminate]\nlayup = "[(0/90)1000]5"\nply_thickness = 1e-4\n[[load]]\nN = [1, 0, 0]\n' \
+  >"$work/plies.toml"
+(cd "$work" && exec prlimit --as=40000000 "$program" analyse plies.toml --format json >"$out" 2>"$err")
+status=$?
+expect_status 1 "out of memory"
+expect_message "torvisk: out of memory" "out of memory"
+rm "$work/plies.toml"
 
 # Results beyond double precision are errors naming where they overflow.
 material='units = "SI"\n[materials.m]\nE1 = %s\nE2 = %s\nG12 = %s\nnu12 = 0.3\n[laminate]\nlayup = "[0/90]"\nply_thickness = %s\n[[load]]\nN = [%s, 0, 0]\n'
