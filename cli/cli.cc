@@ -16,6 +16,7 @@
 #include "cli/commands.h"
 #include "cli/names.h"
 #include "cli/output.h"
+#include "version.h"
 #include "record/record_io.h"
 
 namespace torvisk::cli {
@@ -64,13 +65,14 @@ Run define_analyse(CLI::App& cmd) {
   cmd.add_option("--strengths", a->strengths, "Strengths of the session's materials: [materials.N] tables")
       ->needs(laminate)
       ->type_name("S.toml");
-  cmd.add_option("--format", a->format, "text, json or csv (default text)")
-      ->check(CLI::IsMember({"text", "json", "csv"}))
+  cmd.add_option("--format", a->format, "text, json, jsonl or csv (default text)")
+      ->check(CLI::IsMember({"text", "json", "jsonl", "csv"}))
       ->type_name("FORMAT");
-  cmd.add_option("-o,--output", a->output, "Write the results to FILE instead of standard output")
+  cmd.add_option("-o,--output", a->output, "Write the results to FILE ('-': standard output)")
       ->type_name("FILE");
-  CLI::Option* plot = cmd.add_option("--plot", a->plot, "Draw the through-thickness stresses into FILE.svg")
-      ->type_name("FILE.svg");
+  CLI::Option* plot =
+      cmd.add_option("--plot", a->plot, "Draw the through-thickness stresses into FILE ('-': standard output)")
+          ->type_name("FILE.svg");
   // Read once into their types: nothing after the parse looks at the words.
   cmd.add_option_function<std::string>(
          "--faces", [a](const std::string& list) { a->faces = faces_in(list); },
@@ -110,7 +112,7 @@ Run define_analyse(CLI::App& cmd) {
       ->check(criterion_check())
       ->needs(plot)  // it chooses nothing else: the results give every criterion
       ->type_name("NAME");
-  cmd.add_flag("--summary", a->summary, "JSON: only the constants and the failure load factors");
+  cmd.add_flag("--summary", a->summary, "Only the constants and the failure verdicts, in any format");
   return [a, last_ply] {
     a->last_ply = discount_of(*last_ply);
     return analyse(*a);
@@ -147,8 +149,11 @@ Run define_materials(CLI::App& cmd) {
 Run define_convert(CLI::App& cmd) {
   auto c = std::make_shared<ConvertOptions>();
   auto files = std::make_shared<std::vector<std::string>>();
-  cmd.add_option("files", *files, "The laminate file, then loading files")->required()->type_name("F.lam [F.lod ...]");
-  cmd.add_option("-o,--output", c->output, "Write the case file to FILE instead of standard output")
+  cmd.add_option("files", *files, "The laminate file, then loading files; or one case file")
+      ->required()
+      ->type_name("F.lam [F.lod ...] | CASE.toml");
+  cmd.add_option("-o,--output", c->output,
+                 "The case file (default '-': standard output); of a case, NAME.lam, NAME.lod")
       ->type_name("FILE");
   return [c, files] {
     c->laminate = files->front();
@@ -264,7 +269,8 @@ const Command kCommands[] = {
      define_analyse},
     {"report", "", "The session's report file for one load case, byte for byte", define_report},
     {"materials", "", "The material files found: every material, its file and units", define_materials},
-    {"convert", "", "A session's laminate and loading files as a TOML case file", define_convert},
+    {"convert", "", "A session's files as a TOML case file, or a case as the session's files",
+     define_convert},
     {"plate", "", "Buckling, vibration and bending of the simply supported plate of a case's [plate]",
      define_plate},
     {"carpet", "", "Carpet plots of [0/±45/90] laminates: constants, first-ply failure",
@@ -300,6 +306,38 @@ int help(const CLI::App& app, const CLI::Error& asked) {
 
 int run_caught(int argc, const char* const* argv);
 
+// "analyse, report, ... or design"
+std::string command_list() {
+  std::string names;
+  for (std::size_t k = 0; k < std::size(kCommands); ++k)
+    names += (k == 0 ? "" : k + 1 == std::size(kCommands) ? " or " : ", ") + std::string(kCommands[k].name);
+  return names;
+}
+
+// What --version prints, in the form GNU programs print it.
+std::string version_text() {
+  return std::string("torvisk ") + kVersion + "\n" + kCopyright +
+         "\n"
+         "License MIT: the file copyright beside the program's documentation.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.";
+}
+
+// The argument library's complaint in this program's words: lower case after
+// "torvisk: ", an unexpected word named for what it is.
+std::string usage_message(const CLI::ParseError& e) {
+  std::string what = e.what();
+  for (const std::string lead : {"The following argument was not expected: ",
+                                 "The following arguments were not expected: "}) {
+    if (what.rfind(lead, 0) != 0) continue;
+    const std::string word = what.substr(lead.size(), what.find(' ', lead.size()) - lead.size());
+    return (word.size() > 1 && word[0] == '-' ? "unknown option '" : "unexpected argument '") + word + "'";
+  }
+  if (what == "A subcommand is required") return "give a command: " + command_list();
+  if (!what.empty() && what[0] >= 'A' && what[0] <= 'Z') what[0] = static_cast<char>(what[0] - 'A' + 'a');
+  return what;
+}
+
 }  // namespace
 
 int run(int argc, const char* const* argv) {
@@ -329,6 +367,16 @@ int run_caught(int argc, const char* const* argv) {
     complain("Run 'torvisk --help' for more.");
     return kUsage;
   }
+  // Before a command the only options are --help and --version; the library
+  // would only say that a command is missing.
+  if (argc > 1 && argv[1][0] == '-') {
+    const std::string option = argv[1];
+    if (option != "-h" && option != "--help" && option != "--version") {
+      complain("torvisk: unknown option '" + option + "'; give a command first: " + command_list());
+      complain("Run 'torvisk --help' for more.");
+      return kUsage;
+    }
+  }
   // A misspelt --no-RULE names the rules rather than leaving CLI11 to call it
   // an unexpected argument.
   if (argc > 1 && std::string(argv[1]) == "design")
@@ -340,7 +388,7 @@ int run_caught(int argc, const char* const* argv) {
   CLI::App app("TORVISK: classical laminate theory for flat laminated plates.\n"
                "Without arguments, the question-and-answer session.",
                "torvisk");
-  app.set_version_flag("--version", kVersionText, "Print the version and exit");
+  app.set_version_flag("--version", version_text(), "Print the version and exit");
   app.require_subcommand(1);
   app.fallthrough(false);
 
@@ -360,7 +408,7 @@ int run_caught(int argc, const char* const* argv) {
   } catch (const CLI::CallForVersion& e) {
     return help(app, e);
   } catch (const CLI::ParseError& e) {
-    complain(std::string("torvisk: ") + e.what());
+    complain("torvisk: " + usage_message(e));
     complain("Run 'torvisk --help' or 'torvisk COMMAND --help' for the options.");
     return kUsage;
   }

@@ -33,9 +33,9 @@ struct AnalyseOptions {
   std::string laminate;               // or a session laminate file ...
   std::vector<std::string> loadings;  // ... with its loading files
   std::string strengths;              // strengths for the session's materials
-  std::string format;                 // text | json | csv; empty: text, or JSON with --summary
-  std::string output;                 // empty: standard output
-  std::string plot;                   // an SVG file to draw into
+  std::string format;                 // text | json | jsonl | csv; empty: text
+  std::string output;                 // empty or "-": standard output
+  std::string plot;                   // an SVG file to draw into; "-": standard output
   std::array<bool, 3> faces{true, false, true};  // by mech::Face: top and bottom
   results::Axes axes = results::Axes::both;
   std::optional<mech::Discount> last_ply;  // --last-ply[=total|mode]; none: as each case says

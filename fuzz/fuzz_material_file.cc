@@ -1,10 +1,6 @@
 // A material file of arbitrary bytes: every mistake must be a CaseError with
 // a message, never a crash, a hang or undefined behaviour; a file that reads
 // is converted to every unit system, and a ply from each entry analysed.
-// Inputs with bytes above 0x7F are left out: Debian's toml++ 3.3.0 reaches
-// __builtin_unreachable on some non-ASCII code points after a value (its
-// upstream issue 295, fixed in a later release), which fuzz_case meets
-// already; here the search is for the material reader's own faults.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,8 +13,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace torvisk;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (unsigned char c : text)
-    if (c > 0x7F) return 0;
   try {
     for (const cases::LibraryMaterial& entry : cases::read_material_file(text, "fuzz.toml")) {
       for (mech::UnitSystem u : {mech::UnitSystem::SI, mech::UnitSystem::N_mm, mech::UnitSystem::US}) {

@@ -6,7 +6,10 @@
 // load path f is then a lambda^2 + b lambda + c, so the first crossing of 1 is
 // a root found piece by piece between the factors where sigma1 or sigma2
 // changes sign; a piece may start above 1 (Hashin's index jumps there), and
-// the crossing is then the start of the piece.
+// the crossing is then the start of the piece. Puck's stress exposure is of
+// degree 1, not 2: its pieces end where sigma2 changes sign or crosses the
+// boundary of modes B and C, and on each its mode's fE = 1, squared, is
+// again a quadratic in lambda whose roots are checked against fE itself.
 #include "mechanics/failure.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "results/format.h"
+#include "results/markup.h"
 
 namespace torvisk::results::svg {
 
@@ -14,19 +15,7 @@ std::string px(double v) {
   return buffer;
 }
 
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string escaped(std::string_view text) { return xml_escaped(text); }
 
 double text_width(std::string_view text) { return display_width(text) * kCharWidth; }
 

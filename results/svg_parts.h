@@ -19,7 +19,7 @@ constexpr const char* kDashes[kStyles] = {"", "7,3", "2,2", "9,3,2,3", "1,3", "1
 /// A coordinate with two decimals, a negative zero as 0.
 std::string px(double v);
 
-/// The text with & < > " written as XML entities.
+/// The text as XML holds it (xml_escaped): & < > " escaped, what XML cannot hold replaced.
 std::string escaped(std::string_view text);
 
 /// About how wide the text is drawn at the font size.

@@ -1,4 +1,4 @@
-# --summary on a case file is the JSON summary, as in the filter: one 0-degree
+# --summary --format json on a case file is the JSON summary, as in the filter: one 0-degree
 # ply alone has Ex = E1 = 1e7 psi and Ey = E2 = 1e6 psi; no strengths, no
 # failure section.
 def near(x; y): ((x - y) | fabs) <= 1e-12 * (y | fabs);
