@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -28,6 +29,26 @@ void complain(const std::string& message) {
 namespace {
 
 using Run = std::function<int()>;
+
+// --last-ply[=total|mode], as analyse and envelope take it: a flag alone
+// reads "true"; --last-ply=total and --last-ply=mode choose the discount.
+std::shared_ptr<std::string> add_last_ply(CLI::App& cmd, const std::string& help) {
+  auto how = std::make_shared<std::string>();
+  cmd.add_flag("--last-ply", *how, help)
+      ->check(CLI::Validator(
+          [](std::string& word) -> std::string {
+            if (word == "true" || word == "total" || word == "mode") return "";
+            return word + " not in {total,mode}";
+          },
+          ""));
+  return how;
+}
+
+// The discount a parsed --last-ply asks for; none when it was not given.
+std::optional<mech::Discount> discount_of(const std::string& how) {
+  if (how.empty()) return std::nullopt;
+  return how == "mode" ? mech::Discount::mode : mech::Discount::total;
+}
 
 Run define_analyse(CLI::App& cmd) {
   auto a = std::make_shared<AnalyseOptions>();
@@ -66,16 +87,8 @@ Run define_analyse(CLI::App& cmd) {
          "12, xy or both (default both)")
       ->check(CLI::IsMember({"12", "xy", "both"}))
       ->type_name("AXES");
-  auto last_ply = std::make_shared<std::string>();
-  // A flag alone reads "true"; --last-ply=total and --last-ply=mode choose the discount.
-  cmd.add_flag("--last-ply", *last_ply,
-               "Last-ply failure by total ply discount; --last-ply=mode degrades plies by their failure mode")
-      ->check(CLI::Validator(
-          [](std::string& how) -> std::string {
-            if (how == "true" || how == "total" || how == "mode") return "";
-            return how + " not in {total,mode}";
-          },
-          ""));
+  const auto last_ply = add_last_ply(
+      cmd, "Last-ply failure by total ply discount; --last-ply=mode degrades plies by their failure mode");
   cmd.add_option_function<double>(
          "--factor", [a](double f) { a->factor = f; },
          "The factor of safety of every load case (overrides the case's factor)")
@@ -101,7 +114,7 @@ Run define_analyse(CLI::App& cmd) {
       ->type_name("NAME");
   cmd.add_flag("--summary", a->summary, "Only the constants and the failure verdicts, in any format");
   return [a, last_ply] {
-    if (!last_ply->empty()) a->last_ply = *last_ply == "mode" ? mech::Discount::mode : mech::Discount::total;
+    a->last_ply = discount_of(*last_ply);
     return analyse(*a);
   };
 }
@@ -211,6 +224,35 @@ Run define_design(CLI::App& cmd) {
   return [o] { return design_search(*o); };
 }
 
+Run define_envelope(CLI::App& cmd) {
+  auto e = std::make_shared<EnvelopeOptions>();
+  cmd.add_option("case", e->case_file, "The case file (.toml, .json)")->required()->type_name("CASE");
+  cmd.add_option("--plane", e->plane, "Two of Nx, Ny, Nxy, Mx, My, Mxy, as Nx,Ny")
+      ->required()
+      ->type_name("A,B");
+  cmd.add_option("--load-case", e->load_case, "The load case about which (its number or name; default the first)")
+      ->type_name("N|NAME");
+  cmd.add_option("--rays", e->rays, "Rays from the origin, 4 to 100000 (default 360)")->type_name("N");
+  const auto last_ply =
+      add_last_ply(cmd, "Last-ply failure, not first-ply; --last-ply=mode degrades plies by their failure mode");
+  // One name each time it is given (or a list), so the case file after it is not taken for one.
+  cmd.add_option("--criterion", e->criteria, "A criterion to draw (again, or NAME,NAME, for more; default all)")
+      ->allow_extra_args(false)
+      ->delimiter(',')
+      ->check(criterion_check())
+      ->type_name("NAME");
+  cmd.add_option("--format", e->format, "text, json or csv (default text)")
+      ->check(CLI::IsMember({"text", "json", "csv"}))
+      ->type_name("FORMAT");
+  cmd.add_option("-o,--output", e->output, "Write the results to FILE instead of standard output")
+      ->type_name("FILE");
+  cmd.add_option("--plot", e->plot, "Draw the envelopes into FILE.svg")->type_name("FILE.svg");
+  return [e, last_ply] {
+    e->last_ply = discount_of(*last_ply);
+    return envelope(*e);
+  };
+}
+
 // The one table of commands: dispatch, the help's list and the message for an
 // unknown command are built from it. define() adds the command's options to
 // its parser and gives the run to call once they are parsed.
@@ -235,6 +277,7 @@ const Command kCommands[] = {
      define_carpet},
     {"design", "", "Exhaustive stacking-sequence search for a case's loads",
      define_design},
+    {"envelope", "", "Failure envelopes of a case in a plane of two resultants", define_envelope},
 };
 
 bool is_command(const std::string& word) {

@@ -106,6 +106,19 @@ int design_search(const DesignOptions& options);
 /// message naming them, else empty.
 std::string unknown_rule(const std::string& argument);
 
+struct EnvelopeOptions {
+  std::string case_file;
+  std::string plane;                  // two of Nx, Ny, Nxy, Mx, My, Mxy: "Nx,Ny"
+  std::string load_case;              // its number (from 1) or name; empty: the first
+  int rays = 360;                     // 4 ... 100,000
+  std::optional<mech::Discount> last_ply;  // --last-ply[=total|mode]; none: as the case says
+  std::vector<std::string> criteria;  // the curves; empty: every criterion
+  std::string format = "text";        // text | json | csv
+  std::string output;                 // empty or "-": standard output
+  std::string plot;                   // an SVG file to draw into ("-": standard output)
+};
+int envelope(const EnvelopeOptions& options);
+
 /// Writes "torvisk: message" (or a located message as it is) to standard error.
 void complain(const std::string& message);
 

@@ -10,6 +10,7 @@
 #include "results/markup.h"
 #include "results/design.h"
 #include "results/format.h"
+#include "results/svg_parts.h"
 
 namespace torvisk::results {
 
@@ -21,11 +22,7 @@ std::string seventeen(double value) {
   return buffer;
 }
 
-std::string px(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", std::fabs(v) < 0.005 ? 0.0 : v);
-  return buffer;
-}
+using svg::px;
 
 // The unit the axis shows values in: the stress unit, or a thousand or a
 // million or a billion of it, so tick labels stay short.

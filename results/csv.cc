@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "mechanics/margins.h"
 #include "results/format.h"
 #include "results/number.h"
 #include "results/results.h"
@@ -54,7 +55,8 @@ bool any_failure(const Document& doc) {
   return false;
 }
 
-// The summary's columns: the case, the load case, the constants, the load factors.
+// The summary's columns: the case, the load case, the constants, the load factors and their
+// margins of safety (MS = LF / factor - 1), as the JSON summary gives them.
 std::string summary_header(const Document& doc) {
   std::ostringstream out;
   const std::string stress_unit = std::string(" [") + unit_names(doc.units).stress + "]";
@@ -67,8 +69,8 @@ std::string summary_header(const Document& doc) {
   for (const mech::Response* r : doc.responses) last_ply |= r->has_failure && r->last_ply.has_value();
   if (any_failure(doc))
     for (mech::Criterion c : kAllCriteria) {
-      out << ',' << mech::name(c) << ".LF";
-      if (last_ply) out << ',' << mech::name(c) << ".LPF";
+      out << ',' << mech::name(c) << ".LF," << mech::name(c) << ".MS";
+      if (last_ply) out << ',' << mech::name(c) << ".LPF," << mech::name(c) << ".LPF_MS";
     }
   out << '\n';
   return out.str();
@@ -94,13 +96,18 @@ void write_summary(std::ostream& out, const Document& doc, const WriteOptions& o
     }
     rows += c.apparent ? ",true" : ",false";
     if (failure_columns) {
+      const double factor = doc.loads.at(i)->factor;
+      // A factor and its margin, or two empty fields.
+      auto with_margin = [&](const std::optional<double>& lf) {
+        rows += ',';
+        if (lf) number(rows, memo, *lf);
+        rows += ',';
+        if (const std::optional<double> ms = mech::margin(lf, factor)) number(rows, memo, *ms);
+      };
       for (mech::Criterion criterion : kAllCriteria) {
         const int k = static_cast<int>(criterion);
-        rows += ',';
-        if (r.has_failure && r.first_ply[k].LF) number(rows, memo, *r.first_ply[k].LF);
-        if (!last_ply) continue;
-        rows += ',';
-        if (r.has_failure && r.last_ply && (*r.last_ply)[k].LPF) number(rows, memo, *(*r.last_ply)[k].LPF);
+        with_margin(r.has_failure ? r.first_ply[k].LF : std::nullopt);
+        if (last_ply) with_margin(r.has_failure && r.last_ply ? (*r.last_ply)[k].LPF : std::nullopt);
       }
     }
     rows += '\n';

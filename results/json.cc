@@ -679,6 +679,14 @@ void plate_document_text(JsonText& j, const Document& doc, const WriteOptions& o
 
 }  // namespace
 
+nlohmann::ordered_json units_json(mech::UnitSystem units) {
+  TextBuffer buffer;
+  auto memo = std::make_unique<NumberMemo>(NumberMemo::Form::json);
+  JsonText j(buffer, *memo);
+  units_object(j, units);
+  return nlohmann::ordered_json::parse(j.text());
+}
+
 nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options) {
   TextBuffer buffer;
   auto memo = std::make_unique<NumberMemo>(NumberMemo::Form::json);

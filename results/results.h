@@ -52,6 +52,9 @@ struct WriteOptions {
 /// 1e-12 of the largest magnitude of its table block is round-off and prints as 0.
 void write_text(std::ostream& out, const Document& doc, const WriteOptions& options);
 
+/// The "units" object every JSON result carries: the system and each quantity's unit.
+nlohmann::ordered_json units_json(mech::UnitSystem units);
+
 /// The whole result of one case file as a JSON value, keys in the documented order.
 nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options);
 
