@@ -661,8 +661,8 @@ CriterionResult load_factor(Criterion c, const FaceLoad& load, const CriterionFo
 
 FaceFailure evaluate(const FaceLoad& load, const CriterionForms& forms) {
   const Path stress = load_path(load.stress_residual, load.stress_mechanical);
-  // Criterion by criterion rather than through the switch, so that each call
-  // is made for everything it can give.
+  // Criterion by criterion rather than through a switch in a loop: each call
+  // is direct and knows it is asked for everything.
   const Strengths& s = forms.strengths;
   FaceFailure out;
   out[static_cast<int>(Criterion::max_stress)] =
