@@ -533,6 +533,13 @@ std::optional<double> fibre_load_factor(const PuckForm& f, const Line& s1) {
 
 // The mode of Puck's exposure at a failure state: fibre where FF reaches
 // IFF, else the IFF mode (A matrix tension, B shear, C matrix compression).
+// The fracture plane's angle in mode C, in degrees.
+double fracture_angle(const PuckForm& f, const Vec3& x) {
+  const double ratio = f.R_A / f.S * x(2) / x(1);
+  const double c = std::sqrt((ratio * ratio + 1) / (2 * (1 + f.p_22)));
+  return std::acos(std::min(c, 1.0)) * 180 / std::acos(-1.0);
+}
+
 Mode puck_mode(const PuckForm& f, const Vec3& x, bool fibre) {
   if (fibre) return x(0) >= 0 ? Mode::fibre_tension : Mode::fibre_compression;
   switch (iff_mode(f, x(1), x(2))) {
@@ -548,11 +555,13 @@ CriterionResult puck(const Path& p, const CriterionForms& forms, Want want) {
   const Vec3 &r = p.r, &m = p.m, &x = p.x;
   CriterionResult out;
   if (want == Want::all) {
-    PuckFracture fracture;
-    out.FI = puck_exposure(f, x, &fracture);
+    // puck_exposure()'s terms, kept apart: the mode compares them.
+    const IffMode iff_at = iff_mode(f, x(1), x(2));
+    const double fibre = fibre_exposure(f, x(0)), iff = iff_exposure(f, iff_at, x(1), x(2));
+    out.FI = std::max(fibre, iff);
     out.SR = out.FI > 0 ? 1 / out.FI : kInfinity;
-    out.puck = fracture;
-    out.mode = puck_mode(f, x, fibre_exposure(f, x(0)) >= iff_exposure(f, fracture.iff, x(1), x(2)));
+    out.puck = PuckFracture{iff_at, iff_at == IffMode::C ? fracture_angle(f, x) : 0};
+    out.mode = puck_mode(f, x, fibre >= iff);
   }
   const std::optional<double> by_fibre = fibre_load_factor(f, {r(0), m(0)});
   const std::optional<double> by_matrix = iff_load_factor(f, {r(1), m(1)}, {r(2), m(2)});
@@ -586,12 +595,7 @@ double puck_exposure(const PuckForm& f, const Vec3& x, PuckFracture* fracture) {
   const double iff = iff_exposure(f, mode, x(1), x(2));
   if (fracture) {
     fracture->iff = mode;
-    fracture->angle = 0;
-    if (mode == IffMode::C) {
-      const double ratio = f.R_A / f.S * x(2) / x(1);
-      const double c = std::sqrt((ratio * ratio + 1) / (2 * (1 + f.p_22)));
-      fracture->angle = std::acos(std::min(c, 1.0)) * 180 / std::acos(-1.0);
-    }
+    fracture->angle = mode == IffMode::C ? fracture_angle(f, x) : 0;
   }
   return std::max(fibre_exposure(f, x(0)), iff);
 }
