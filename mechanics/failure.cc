@@ -65,7 +65,7 @@ double value(const Quadratic& f, const Vec3& s) { return form(f, s, s) + linear(
 
 // The factor s on a whole state at which f(s sigma) reaches 1, from the
 // quadratic and linear parts of f(sigma).
-double ratio(double quadratic, double linear_part) {
+[[gnu::always_inline]] inline double ratio(double quadratic, double linear_part) {
   return first_root(quadratic, linear_part, -1, 0, kInfinity).value_or(kInfinity);
 }
 
