@@ -666,20 +666,22 @@ CriterionResult load_factor(Criterion c, const FaceLoad& load, const CriterionFo
 FaceFailure evaluate(const FaceLoad& load, const CriterionForms& forms) {
   const Path stress = load_path(load.stress_residual, load.stress_mechanical);
   // Criterion by criterion rather than through a switch in a loop: each call
-  // is direct and knows it is asked for everything.
+  // is direct, knows it is asked for everything, and builds its entry in place.
   const Strengths& s = forms.strengths;
-  FaceFailure out;
-  out[static_cast<int>(Criterion::max_stress)] =
-      maximum(load.stress_residual, load.stress_mechanical, stress_limits(s), Want::all);
-  out[static_cast<int>(Criterion::max_strain)] =
-      maximum(load.strain_residual, load.strain_mechanical, strain_limits(s), Want::all);
-  out[static_cast<int>(Criterion::tsai_hill)] = tsai_hill(stress, forms, Want::all);
-  out[static_cast<int>(Criterion::tsai_wu)] = quadratic(stress, forms.tsai_wu, s, Want::all);
-  out[static_cast<int>(Criterion::hoffman)] = quadratic(stress, forms.hoffman, s, Want::all);
-  out[static_cast<int>(Criterion::hashin)] = hashin(stress, forms, Want::all);
-  out[static_cast<int>(Criterion::puck)] = puck(stress, forms, Want::all);
-  static_assert(kCriteria == 7, "every criterion is evaluated here");
-  return out;
+  static_assert(kCriteria == 7 && static_cast<int>(Criterion::max_stress) == 0 &&
+                    static_cast<int>(Criterion::max_strain) == 1 &&
+                    static_cast<int>(Criterion::tsai_hill) == 2 &&
+                    static_cast<int>(Criterion::tsai_wu) == 3 &&
+                    static_cast<int>(Criterion::hoffman) == 4 &&
+                    static_cast<int>(Criterion::hashin) == 5 && static_cast<int>(Criterion::puck) == 6,
+                "the entries below follow Criterion's order");
+  return {maximum(load.stress_residual, load.stress_mechanical, stress_limits(s), Want::all),
+          maximum(load.strain_residual, load.strain_mechanical, strain_limits(s), Want::all),
+          tsai_hill(stress, forms, Want::all),
+          quadratic(stress, forms.tsai_wu, s, Want::all),
+          quadratic(stress, forms.hoffman, s, Want::all),
+          hashin(stress, forms, Want::all),
+          puck(stress, forms, Want::all)};
 }
 
 CriterionResult evaluate(Criterion c, const FaceLoad& load, const Strengths& s) {
