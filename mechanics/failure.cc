@@ -292,7 +292,8 @@ struct Crossing {
 
 // The first crossing of 1 by the fibre (i = 0) or matrix (i = 1) family along
 // r + lambda m within [lo, hi], a piece on which the family's sign stays put.
-Crossing hashin_crossing(const Quadratic family[2], const Path& p, int i, double lo, double hi) {
+[[gnu::always_inline]] inline Crossing hashin_crossing(const Quadratic family[2], const Path& p, int i,
+                                                       double lo, double hi) {
   Crossing c;
   c.tension = tension_between(p, i, lo);
   c.at = crossing(family[c.tension], p.r, p.m, lo, hi);
