@@ -1,12 +1,14 @@
 // Speed of the double-precision mechanics for one 16-ply load case: the
 // laminate theory to every face in both axes, then every criterion with
 // first-ply failure, then last-ply failure (by total discount and by mode),
-// one criterion and all of them; and each criterion alone over the 32 judged
-// faces, so the cost of each (Hoffman's and Puck's beside the others') shows. Run:
+// one criterion and all of them; each criterion alone over the 32 judged
+// faces, so the cost of each (Hoffman's and Puck's beside the others') shows;
+// and an envelope of 360 rays. Run:
 // build/bench/torvisk_mechanics_benchmark (-DTORVISK_BENCHMARKS=ON).
 #include <benchmark/benchmark.h>
 
 #include "bench/sixteen_plies.h"
+#include "mechanics/envelope.h"
 #include "mechanics/failure.h"
 #include "mechanics/laminate.h"
 #include "mechanics/mechanics.h"
@@ -97,6 +99,21 @@ void BM_LastPlyFailureAllCriteria(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LastPlyFailureAllCriteria);
+
+// An envelope of 360 rays with every criterion in the plane Nx, Ny about the
+// 16-ply load case (its other resultants and the cool-down held): first-ply
+// failure, then last-ply failure by the total discount and by mode, which
+// rebuild the laminate ray by ray.
+void BM_EnvelopeSixteenPlies(benchmark::State& state) {
+  const Laminate l = sixteen_plies(true);
+  const LoadCase load = sixteen_ply_load();
+  EnvelopeOptions options;
+  options.rays = 360;
+  if (state.range(0) > 0) options.last_ply = state.range(0) == 1 ? Discount::total : Discount::mode;
+  for (auto _ : state) benchmark::DoNotOptimize(envelope(l, load, options));
+  state.SetLabel(state.range(0) == 0 ? "first-ply" : state.range(0) == 1 ? "last-ply" : "last-ply by mode");
+}
+BENCHMARK(BM_EnvelopeSixteenPlies)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace torvisk::mech

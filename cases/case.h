@@ -17,6 +17,8 @@ namespace torvisk::cases {
 
 struct Case {
   std::string title;
+  std::optional<std::string> id;  // `id`, a string or a number, echoed in the results
+  bool id_is_number = false;      // then `id` holds the number's JSON text
   mech::UnitSystem units = mech::UnitSystem::SI;
   mech::Laminate laminate;         // materials named, plies from the top
   std::string layup;               // the shorthand as given; empty when plies were listed
@@ -35,17 +37,20 @@ struct Case {
 };
 
 /// A case or data file that is wrong: the file, the line (0: the file as a
-/// whole) and what was expected. what() reads "file:line: message".
+/// whole), the column where known (0: not known) and what was expected.
+/// what() reads "file:line: message" or "file:line:column: message".
 class CaseError : public std::runtime_error {
  public:
-  CaseError(std::string file, int line, std::string message);
+  CaseError(std::string file, int line, std::string message, int column = 0);
   const std::string& file() const { return file_; }
   int line() const { return line_; }
+  int column() const { return column_; }  // in characters, from 1
   const std::string& message() const { return message_; }
 
  private:
   std::string file_;
   int line_;
+  int column_;
   std::string message_;
 };
 

@@ -112,8 +112,8 @@ class Reader {
   // A design case lays its own plies: the layup is then only a baseline.
   bool layup_optional() const { return layup_optional_; }
 
-  [[noreturn]] void fail(int line, const std::string& message) const {
-    throw CaseError(file_, line, message);
+  [[noreturn]] void fail(int line, const std::string& message, int column = 0) const {
+    throw CaseError(file_, line, message, column);
   }
 
   // Every key of `table` must be one of `known`.
@@ -419,6 +419,9 @@ void read_laminate(const Reader& r, const Value& table, const Materials& materia
     try {
       parsed = parse_layup(text);
     } catch (const LayupError& error) {
+      // The layup's column is the file's where the string is spelled as it reads.
+      if (layup->verbatim && layup->column > 0)
+        r.fail(layup->line, "layup \"" + text + "\": " + error.reason(), layup->column + error.column());
       r.fail(layup->line, error.what());
     }
     c.layup = text;
@@ -600,12 +603,24 @@ Case read_case(const Reader& r, const Value& root, MaterialLibrary& library) {
     r.fail(p->line, root.find("plate") ? "pressure belongs in [plate]"
                                        : "a pressure needs a plate: give it in [plate] with the plate's a and b");
   }
-  r.only(root, {"units", "title", "materials", "laminate", "load", "criteria", "failure", "plate"}, "the case");
+  r.only(root, {"units", "title", "id", "materials", "laminate", "load", "criteria", "failure", "plate"}, "the case");
   Case c;
   const Value* units = root.find("units");
   if (!units) r.fail(0, "the case needs units = \"SI\", \"N-mm\" or \"US\"");
   c.units = r.units(*units);
   if (const Value* title = root.find("title")) c.title = r.string(*title, "title");
+  if (const Value* id = root.find("id")) {
+    if (id->kind == Kind::string) {
+      c.id = id->text;
+    } else if (id->kind == Kind::number) {
+      // Echoed as the number it is: a whole one without a fraction, as it was most likely written.
+      const double x = r.number(*id, "id");
+      c.id = std::abs(x) < 0x1p53 && x == std::trunc(x) ? std::to_string(static_cast<long long>(x)) : shortest(x);
+      c.id_is_number = true;
+    } else {
+      r.fail(id->line, std::string("id must be a string or a number, got ") + kind_name(*id));
+    }
+  }
 
   Materials materials;
   if (const Value* table = root.find("materials")) {

@@ -243,6 +243,9 @@ const Mistake kMistakes[] = {
     {"units = \"SI\"\n[laminate]\nlayup = \"[0]\"\n[[laminate.ply]]\nangle = 0\n",
      "c.toml:4: give either layup or [[laminate.ply]] tables, not both"},
     {"units = \"SI\"\n[laminate]\nlayup = \"[0/±45/9O]s\"\n",
+     "c.toml:3:18: layup \"[0/±45/9O]s\": expected a number"},
+    // With an escape in the string the file's column is not the layup's: the layup's is given.
+    {"units = \"SI\"\n[laminate]\nlayup = \"[0/\\u00B145/9O]s\"\n",
      "c.toml:3: layup \"[0/±45/9O]s\": column 9: expected a number"},
     {"units = \"SI\"\n[laminate]\nlayup = \"[0]\"\n", "c.toml:3: the case defines no [materials]"},
     {"units = \"SI\"\n[materials.a]\nlibrary = \"T300/5208\"\n[materials.b]\nlibrary = \"AS/3501\"\n"
@@ -416,7 +419,7 @@ TEST(CaseReader, JsonMistakesNameTheirLine) {
       {"{\"units\": \"SI\",\n \"unitz\": 1}", "c.json:2: unknown key 'unitz' in the case (did you mean 'units'?)"},
       {"{\"units\": \"SI\",\n \"units\": \"US\"}", "c.json:2: duplicate key 'units'"},
       {"[1, 2]", "c.json:1: a case is a JSON object, not an array"},
-      {"{\"units\": \"SI\",\n \"title\": 1e999}", "c.json:2: invalid JSON: number overflow parsing '1e999'"},
+      {"{\"units\": \"SI\",\n \"title\": 1e999}", "c.json:2:15: invalid JSON: number overflow parsing '1e999'"},
   };
   for (auto [text, message] : rows) {
     SCOPED_TRACE(text);
@@ -432,7 +435,8 @@ TEST(CaseReader, JsonMistakesNameTheirLine) {
     FAIL();
   } catch (const CaseError& error) {
     EXPECT_EQ(error.line(), 17);
-    EXPECT_EQ(error.message(), "layup \"[0/x]\": column 4: expected a number");
+    EXPECT_EQ(error.column(), 43);  // the x, counted by hand
+    EXPECT_EQ(error.message(), "layup \"[0/x]\": expected a number");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "cases/units.h"
+#include "mechanics/utf8.h"
 
 namespace torvisk::cases {
 
@@ -14,11 +15,15 @@ std::string number(double x) {
   return std::string(buffer, end);
 }
 
-std::string quoted(const std::string& text) {
+// A TOML basic string: UTF-8 (a stray byte becomes U+FFFD), the quote and the
+// backslash escaped, every control character TOML refuses raw (U+0000 to
+// U+001F and U+007F) written as \uXXXX.
+std::string quoted(const std::string& raw) {
+  const std::string text = utf8::well_formed(raw);
   std::string out = "\"";
   for (char ch : text) {
     if (ch == '"' || ch == '\\') out += '\\';
-    if (static_cast<unsigned char>(ch) < 0x20) {
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) {
       const char* hex = "0123456789ABCDEF";
       out += "\\u00";
       out += hex[(ch >> 4) & 0xF];
@@ -58,10 +63,24 @@ bool uniform(const mech::Laminate& laminate, int* material, double* thickness) {
   return *material >= 0;
 }
 
+// A comment's text: TOML allows no control character but the tab in a comment,
+// and a line end would end it. Each becomes U+FFFD.
+std::string comment_text(const std::string& raw) {
+  std::string out;
+  for (char ch : utf8::well_formed(raw)) {
+    if ((static_cast<unsigned char>(ch) < 0x20 && ch != '\t') || ch == 0x7F) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void write_case_toml(std::ostream& out, const Case& c, const std::string& comment) {
-  if (!comment.empty()) out << "# " << comment << "\n";
+  if (!comment.empty()) out << "# " << comment_text(comment) << "\n";
   out << "units = \"" << unit_system_name(c.units) << "\"\n";
   if (!c.title.empty()) out << "title = " << quoted(c.title) << "\n";
 

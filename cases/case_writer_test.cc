@@ -111,3 +111,36 @@ moisture = { k = 1.5 }
 
 }  // namespace
 }  // namespace torvisk::cases
+
+namespace torvisk::cases {
+namespace {
+
+// Names come from file names, which may hold any byte: what TOML cannot hold raw is escaped
+// in strings (U+007F too) or replaced (a stray byte; a line end in the comment), so the file
+// reads back.
+TEST(CaseWriter, EscapesWhatTomlCannotHold) {
+  Case c = read_case_toml(R"(units = "SI"
+[materials.cf]
+library = "T300/5208"
+[laminate]
+layup = "[0/90]"
+[[load]]
+N = [1e3, 0, 0]
+)", "in.toml");
+  c.title = "plate\x7F\x01.lam";
+  c.loads[0].name = "hot\nday\xFF.lod";
+  c.laminate.materials[0].name = "c\x7F" "f";
+  std::ostringstream out;
+  write_case_toml(out, c, "converted from " + c.title + ", " + c.loads[0].name);
+  const std::string text = out.str();
+  EXPECT_EQ(text.rfind("# converted from plate\xEF\xBF\xBD\xEF\xBF\xBD.lam, hot\xEF\xBF\xBD" "day\xEF\xBF\xBD.lod\n", 0),
+            0u) << text;
+  EXPECT_NE(text.find("title = \"plate\\u007F\\u0001.lam\"\n"), std::string::npos) << text;
+  const Case back = read_case_toml(text, "back.toml");
+  EXPECT_EQ(back.title, "plate\x7F\x01.lam");
+  EXPECT_EQ(back.loads[0].name, "hot\nday\xEF\xBF\xBD.lod");
+  EXPECT_EQ(back.laminate.materials[0].name, "c\x7F" "f");
+}
+
+}  // namespace
+}  // namespace torvisk::cases

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "mechanics/utf8.h"
+
 namespace torvisk::cases {
 
 LayupError::LayupError(std::string_view layup, int column, std::string reason)
@@ -25,22 +27,6 @@ constexpr const char* kTooManyPlies = "a layup may stand for at most 10000 plies
 // recurses once per level.
 constexpr int kMostGroupDepth = 32;
 
-// The shorthand as code points, so that a position is a column on the screen.
-// A byte that is not valid UTF-8 stands for itself (and is then refused).
-std::u32string decode(std::string_view text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if (i + extra >= text.size()) extra = 0;
-    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out.push_back(c);
-    i += extra + 1;
-  }
-  return out;
-}
-
 // A ply while parsing: where in the text it came from, for the core's errors.
 struct Placed {
   LayupPly ply;
@@ -50,7 +36,9 @@ using Plies = std::vector<Placed>;
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text), chars_(decode(text)) {}
+  // The shorthand as code points, so that a position is a column on the screen; a byte
+  // that is not UTF-8 stands for itself, and is then refused.
+  explicit Parser(std::string_view text) : text_(text), chars_(utf8::code_points(text)) {}
 
   // layup := "[" seq "]" [count] ["s"]
   std::vector<LayupPly> layup() {

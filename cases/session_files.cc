@@ -2,14 +2,19 @@
 // record layer, and the laminate and loading readers.
 #include "cases/session_files.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
 #include "cases/material_files.h"
+#include "mechanics/laminate.h"
+#include "mechanics/utf8.h"
 #include "state/analysis_state.h"
 #include "record/record_io.h"
 #include "laminate/laminate.h"
+#include "laminate/limits.h"
 #include "loading/loading.h"
 
 namespace torvisk::cases {
@@ -26,60 +31,22 @@ double decimal(float x) {
   return out;
 }
 
-// The text as well-formed UTF-8, each byte that does not belong to a
-// well-formed sequence written as U+FFFD.
-std::string utf8(const std::string& text) {
-  std::string out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const unsigned char c = *p;
-    int more = -1;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the first
-    if (c < 0x80) {
-      more = 0;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-    }
-    bool good = more >= 0 && end - p > more;
-    if (good && more > 0) good = p[1] >= low && p[1] <= high;
-    for (int i = 2; good && i <= more; ++i) good = p[i] >= 0x80 && p[i] <= 0xBF;
-    if (good) {
-      out.append(reinterpret_cast<const char*>(p), more + 1);
-      p += more + 1;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++p;
-    }
-  }
-  return out;
-}
-
 // A file's name for the case's title or a load case's name: a file name need
 // not be UTF-8, but the texts of a case are, as JSON and TOML need them.
 std::string base_name(const std::string& path) {
-  return utf8(std::filesystem::path(path).filename().string());
+  return utf8::well_formed(std::filesystem::path(path).filename().string());
 }
 
 // The record layer's failure as a compiler-style message.
 CaseError located(const std::string& path, const RecordError& error) {
   close_all();
-  const std::string column = " (column " + std::to_string(error.position) + ")";
   switch (error.kind) {
     case RecordError::invalid_character:
-      return CaseError(path, error.record, "a character that does not belong in a number" + column);
+      return CaseError(path, error.record, "a character that does not belong in a number", error.position);
     case RecordError::end_of_file:
       return CaseError(path, error.record, "the file ends where a further record was expected");
     case RecordError::out_of_range:
-      return CaseError(path, error.record, "a value out of range" + column);
+      return CaseError(path, error.record, "a value out of range", error.position);
     case RecordError::open_failed:
       return CaseError(path, 0, "cannot open the file");
     case RecordError::not_connected:
@@ -90,9 +57,6 @@ CaseError located(const std::string& path, const RecordError& error) {
   return CaseError(path, error.record, "cannot read the file");
 }
 
-// The line of ply k in a laminate file: flags, count, ten per material, ply
-// count, core ply, two headings, then one record per ply.
-int ply_record(const AnalysisState& s, int k) { return 6 + 10 * s.NMAT + k; }
 
 }  // namespace
 
@@ -148,7 +112,7 @@ Case import_session_files(const std::string& laminate_path,
       ply.core = true;
     } else {
       if (s.MATNO(k) > ply_materials)
-        throw CaseError(laminate_path, ply_record(s, k),
+        throw CaseError(laminate_path, laminate_ply_record(s, k),
                         "ply " + std::to_string(k) + " is made of the core material");
       ply.angle = decimal(s.THETA(k));
       ply.material = s.MATNO(k) - 1;
@@ -200,6 +164,147 @@ Case import_session_files(const std::string& laminate_path,
     c.loads.push_back(load);
   }
   return c;
+}
+
+std::string session_misfit(const Case& c) {
+  if (c.units == mech::UnitSystem::N_mm)
+    return "its units are N-mm; the session works in SI or US units (give units = \"SI\" and SI values)";
+  const std::size_t plies = c.laminate.plies.size();
+  if (plies > static_cast<std::size_t>(kMaxPlies))
+    return std::to_string(plies) + " plies; the session holds at most " + std::to_string(kMaxPlies);
+  const std::size_t materials = c.laminate.materials.size();
+  if (materials > static_cast<std::size_t>(kMaxPlyMaterials))
+    return std::to_string(materials) + " materials; the session holds at most " + std::to_string(kMaxPlyMaterials);
+  int cores = 0;
+  for (const mech::Ply& p : c.laminate.plies) cores += p.core;
+  if (cores > 1) return std::to_string(cores) + " cores; the session holds one";
+  return "";
+}
+
+namespace {
+
+// The case in the session's state: materials in the case's order (the core material last,
+// with no properties), plies from the top, as the laminate dialogue would leave them.
+void fill_laminate(AnalysisState& s, const Case& c) {
+  const mech::Laminate& lam = c.laminate;
+  const int ply_materials = static_cast<int>(lam.materials.size());
+  const auto core = std::find_if(lam.plies.begin(), lam.plies.end(), [](const mech::Ply& p) { return p.core; });
+  s.ANSCORE = core != lam.plies.end() ? 'Y' : 'N';
+  s.ANSSYM = mech::is_symmetric(lam) ? 'Y' : 'N';
+  s.NMAT = ply_materials + (core != lam.plies.end());
+  for (int m = 1; m <= ply_materials; ++m) {
+    const mech::Material& mat = lam.materials[m - 1];
+    s.MATPROP(m, E1) = static_cast<float>(mat.E1);
+    s.MATPROP(m, E2) = static_cast<float>(mat.E2);
+    s.MATPROP(m, G12) = static_cast<float>(mat.G12);
+    s.MATPROP(m, NU12) = static_cast<float>(mat.nu12);
+    s.MATPROP(m, ALF1) = static_cast<float>(mat.alpha1);
+    s.MATPROP(m, ALF2) = static_cast<float>(mat.alpha2);
+    s.MATPROP(m, BET1) = static_cast<float>(mat.beta1);
+    s.MATPROP(m, BET2) = static_cast<float>(mat.beta2);
+    // The library's ply thickness: that of the material's first ply.
+    for (const mech::Ply& p : lam.plies)
+      if (!p.core && p.material == m - 1) {
+        s.MATPROP(m, MTHICK) = static_cast<float>(p.thickness);
+        break;
+      }
+  }
+  s.NPLY = static_cast<int>(lam.plies.size());
+  for (int k = 1; k <= s.NPLY; ++k) {
+    const mech::Ply& p = lam.plies[k - 1];
+    s.THICK(k) = static_cast<float>(p.thickness);
+    if (p.core) {
+      s.ICORE = k;
+      s.MATNO(k) = s.NMAT;
+    } else {
+      s.THETA(k) = static_cast<float>(p.angle);
+      s.MATNO(k) = p.material + 1;
+    }
+  }
+}
+
+void fill_loading(AnalysisState& s, const mech::LoadCase& load) {
+  s.ANSSTRN = 'N';  // loads, not strains, as a case gives them
+  // "Is there a mechanical load?", as the loading dialogue would have been answered.
+  s.ANSLOAD = load.N == mech::Vec3::Zero() && load.M == mech::Vec3::Zero() ? 'N' : 'Y';
+  for (int i = 1; i <= 3; ++i) {
+    s.NMECH(i) = static_cast<float>(load.N[i - 1]);
+    s.MMECH(i) = static_cast<float>(load.M[i - 1]);
+  }
+  s.TSERV = static_cast<float>(load.temperature);
+  s.TCURE = static_cast<float>(load.cure_temperature);
+  for (int m = 1; m <= npmat(s); ++m)
+    s.MOIST(m) = static_cast<float>(m <= static_cast<int>(load.moisture.size()) ? load.moisture[m - 1] : 0.0);
+}
+
+// A note when the value read back from the file is not the value the case gave.
+void compare(std::vector<std::string>& notes, const std::string& what, double given, double back) {
+  if (given == back || (std::isnan(given) && std::isnan(back))) return;
+  auto text = [](double x) {
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, x).ptr);
+  };
+  notes.push_back(what + " " + text(given) + " is written as " + text(back));
+}
+
+}  // namespace
+
+std::vector<std::string> export_session_files(const Case& c, const std::string& laminate_path,
+                                              const std::vector<std::string>& loading_paths) {
+  auto state = std::make_unique<AnalysisState>();
+  AnalysisState& s = *state;
+  fill_laminate(s, c);
+  auto write_one = [&](const std::string& path, auto write) {
+    try {
+      write(s, path);
+    } catch (const RecordError& error) {
+      close_all();
+      if (error.kind == RecordError::out_of_range)
+        throw CaseError(path, error.record, "a value too large for its field of the session's file");
+      throw CaseError(path, 0, "cannot write the file");
+    }
+  };
+  write_one(laminate_path, write_laminate_file);
+  for (std::size_t i = 0; i < c.loads.size() && i < loading_paths.size(); ++i) {
+    fill_loading(s, c.loads[i]);
+    write_one(loading_paths[i], write_loading_file);
+  }
+
+  // What the session will read: the files read back by the command line's own import.
+  std::vector<std::string> notes;
+  const Case back = import_session_files(laminate_path, loading_paths);
+  const auto& given = c.laminate;
+  for (std::size_t m = 0; m < given.materials.size(); ++m) {
+    const mech::Material& a = given.materials[m];
+    const mech::Material& b = back.laminate.materials.at(m);
+    const std::string name = "material " + a.name + ":";
+    const std::pair<const char*, std::pair<double, double>> values[] = {
+        {"E1", {a.E1, b.E1}},         {"E2", {a.E2, b.E2}},         {"G12", {a.G12, b.G12}},
+        {"nu12", {a.nu12, b.nu12}},   {"alpha1", {a.alpha1, b.alpha1}}, {"alpha2", {a.alpha2, b.alpha2}},
+        {"beta1", {a.beta1, b.beta1}}, {"beta2", {a.beta2, b.beta2}}};
+    for (const auto& [key, v] : values) compare(notes, name + " " + key, v.first, v.second);
+  }
+  for (std::size_t k = 0; k < given.plies.size(); ++k) {
+    const std::string ply = "ply " + std::to_string(k + 1) + ":";
+    compare(notes, ply + " thickness", given.plies[k].thickness, back.laminate.plies.at(k).thickness);
+    if (!given.plies[k].core) compare(notes, ply + " angle", given.plies[k].angle, back.laminate.plies.at(k).angle);
+  }
+  for (std::size_t i = 0; i < back.loads.size(); ++i) {
+    const mech::LoadCase& a = c.loads[i];
+    const mech::LoadCase& b = back.loads[i];
+    const std::string load = "load case " + std::to_string(i + 1) + ":";
+    const char* components[] = {"Nx", "Ny", "Nxy", "Mx", "My", "Mxy"};
+    for (int j = 0; j < 3; ++j) {
+      compare(notes, load + " " + components[j], a.N[j], b.N[j]);
+      compare(notes, load + " " + components[j + 3], a.M[j], b.M[j]);
+    }
+    compare(notes, load + " temperature", a.temperature, b.temperature);
+    compare(notes, load + " cure_temperature", a.cure_temperature, b.cure_temperature);
+    for (std::size_t m = 0; m < b.moisture.size(); ++m)
+      compare(notes, load + " moisture of " + given.materials[m].name,
+              m < a.moisture.size() ? a.moisture[m] : 0.0, b.moisture[m]);
+  }
+  return notes;
 }
 
 }  // namespace torvisk::cases

@@ -29,4 +29,16 @@ void read_session_state(AnalysisState& s, const std::string& laminate_path,
 /// The unit system a session laminate's moduli suggest.
 mech::UnitSystem guess_units(const mech::Laminate& laminate);
 
+/// Why a case cannot be the session's files ("62 plies; the session holds at most 50"), or
+/// empty when it fits: SI or US units, at most 50 plies and 9 ply materials, one core.
+std::string session_misfit(const Case& c);
+
+/// Writes a case that fits the session (session_misfit is empty) as the session's laminate
+/// file and one loading file per load case, through the session's own writers. Returns a
+/// note for each value the files' four digits (E12.4, F8.2, F7.2) do not hold as the case
+/// gave it. Throws CaseError naming the file that cannot be written, or the value too large
+/// for its field.
+std::vector<std::string> export_session_files(const Case& c, const std::string& laminate_path,
+                                              const std::vector<std::string>& loading_paths);
+
 }  // namespace torvisk::cases

@@ -94,7 +94,7 @@ TEST(SessionFiles, BadRecordsNameTheirLine) {
   const std::string short_file = write("short.lod", " Strain input? N  Load input? Y\r\n");
   const std::string lam = kReport + "screen_and_file/setup/plate.lam";
   const std::pair<std::string, std::string> rows[] = {
-      {bad_number, bad_number + ":3: a character that does not belong in a number (column 26)"},
+      {bad_number, bad_number + ":3:26: a character that does not belong in a number"},
       {short_file, short_file + ":2: the file ends where a further record was expected"},
       {"no-such.lod", "no-such.lod: cannot open the file"},
   };

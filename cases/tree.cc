@@ -1,5 +1,6 @@
 #include "cases/tree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "cases/case.h"
 #include "cases/case_reader.h"
+#include "mechanics/utf8.h"
 
 namespace torvisk::cases {
 
@@ -34,30 +36,71 @@ const char* kind_name(const Value& value) {
 
 namespace {
 
-Value from_toml(const toml::node& node, int fallback_line, bool stand_ins);
+// The text of a file by its lines, to find a position the parser gives as line and column.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {
+    starts_.push_back(0);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '\n') starts_.push_back(i + 1);
+  }
+  /// The rest of the line from a column (in characters, from 1); empty when there is none.
+  std::string_view from(int line, int column) const {
+    if (line < 1 || static_cast<std::size_t>(line) > starts_.size() || column < 1) return {};
+    const std::size_t start = starts_[line - 1];
+    const std::size_t end = std::min(text_.find('\n', start), text_.size());
+    std::string_view rest = text_.substr(start, end - start);
+    for (int c = 1; c < column && !rest.empty(); ++c) rest.remove_prefix(utf8::at(rest, 0).size);
+    return rest;
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<std::size_t> starts_;
+};
+
+// True when `spelled` begins with the string between its quotes exactly as it reads.
+bool verbatim(std::string_view spelled, const std::string& text) {
+  if (spelled.size() < text.size() + 2 || (spelled[0] != '"' && spelled[0] != '\'')) return false;
+  return spelled.substr(1, text.size()) == text && spelled[text.size() + 1] == spelled[0];
+}
+
+// What the parser read: the text it parsed (with stand-ins, see below) by its lines.
+struct Parsed {
+  const Lines& lines;
+  bool stand_ins;
+};
+
+Value from_toml(const toml::node& node, int fallback_line, const Parsed& parsed);
 std::string restored(std::string_view text);
 
 int line_of(const toml::source_region& region, int fallback) {
   return region.begin.line > 0 ? static_cast<int>(region.begin.line) : fallback;
 }
 
-Value from_toml(const toml::node& node, int fallback_line, bool stand_ins) {
+Value from_toml(const toml::node& node, int fallback_line, const Parsed& parsed) {
+  const bool stand_ins = parsed.stand_ins;
   Value v;
   v.line = line_of(node.source(), fallback_line);
   if (const toml::table* table = node.as_table()) {
     v.kind = Value::Kind::table;
     for (auto&& [key, child] : *table) {
       const int key_line = line_of(key.source(), v.line);
-      Value member = from_toml(child, key_line, stand_ins);
+      Value member = from_toml(child, key_line, parsed);
       // A key's own line names it best; a header table keeps its header line.
       if (!child.is_table()) member.line = key_line;
       v.members.push_back(Member{stand_ins ? restored(key.str()) : std::string(key.str()), std::move(member)});
     }
   } else if (const toml::array* array = node.as_array()) {
     v.kind = Value::Kind::array;
-    for (const toml::node& item : *array) v.items.push_back(from_toml(item, v.line, stand_ins));
+    for (const toml::node& item : *array) v.items.push_back(from_toml(item, v.line, parsed));
   } else if (const auto* s = node.as_string()) {
     v.kind = Value::Kind::string;
+    // Its spelling is compared in the text the parser read; a stand-in is one character
+    // as what it stands for is, so the columns are the file's.
+    const toml::source_position at = node.source().begin;
+    v.column = static_cast<int>(at.column);
+    v.verbatim = verbatim(parsed.lines.from(static_cast<int>(at.line), v.column), s->get());
     v.text = stand_ins ? restored(s->get()) : s->get();
   } else if (const auto* i = node.as_integer()) {
     v.kind = Value::Kind::number;
@@ -73,46 +116,6 @@ Value from_toml(const toml::node& node, int fallback_line, bool stand_ins) {
     v.text = "date";
   }
   return v;
-}
-
-// The next code point of `text` from `*at`, which moves past it; a byte that
-// is not valid UTF-8 stands for itself.
-char32_t next_code_point(std::string_view text, std::size_t* at) {
-  const unsigned char b = static_cast<unsigned char>(text[*at]);
-  const int extra = b >= 0xF8 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-  if (extra == 0 || *at + std::size_t(extra) >= text.size()) {
-    ++*at;
-    return b;
-  }
-  char32_t c = b & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char follow = static_cast<unsigned char>(text[*at + k]);
-    if ((follow & 0xC0) != 0x80) {
-      ++*at;
-      return b;
-    }
-    c = (c << 6) | (follow & 0x3F);
-  }
-  *at += std::size_t(extra) + 1;
-  return c;
-}
-
-void append_utf8(std::string* out, char32_t c) {
-  if (c < 0x80) {
-    out->push_back(char(c));
-  } else if (c < 0x800) {
-    out->push_back(char(0xC0 | (c >> 6)));
-    out->push_back(char(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(char(0xE0 | (c >> 12)));
-    out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(char(0xF0 | (c >> 18)));
-    out->push_back(char(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(char(0x80 | (c & 0x3F)));
-  }
 }
 
 // The code points toml++ 3.3's whitespace test cannot classify: it reaches
@@ -141,7 +144,10 @@ std::optional<std::string> with_stand_ins(std::string_view text, const std::stri
   int line = 1;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t here = at;
-    const char32_t c = next_code_point(text, &at);
+    const utf8::Step step = utf8::at(text, at);
+    at += step.size;
+    // A byte of no UTF-8 sequence is left to the parser, which refuses it.
+    const char32_t c = step.valid ? step.code : 0;
     if (c == '\n') ++line;
     if (is_stand_in(c)) {
       char code[16];
@@ -150,7 +156,7 @@ std::optional<std::string> with_stand_ins(std::string_view text, const std::stri
     }
     if (whitespace_test_fails_on(c)) {
       if (!out) out.emplace(text.substr(0, here));
-      append_utf8(&*out, kStandIn + c);
+      utf8::append(*out, kStandIn + c);
     } else if (out) {
       out->append(text.substr(here, at - here));
     }
@@ -163,9 +169,11 @@ std::string restored(std::string_view text) {
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t here = at;
-    const char32_t c = next_code_point(text, &at);
+    const utf8::Step step = utf8::at(text, at);
+    at += step.size;
+    const char32_t c = step.valid ? step.code : 0;
     if (is_stand_in(c))
-      append_utf8(&out, c - kStandIn);
+      utf8::append(out, c - kStandIn);
     else
       out.append(text.substr(here, at - here));
   }
@@ -177,13 +185,17 @@ std::string restored(std::string_view text) {
 Value parse_toml(std::string_view text, const std::string& file) {
   const std::optional<std::string> seen = with_stand_ins(text, file);
   try {
-    const toml::table table = toml::parse(seen ? std::string_view(*seen) : text, file);
-    Value root = from_toml(table, 1, bool(seen));
+    const std::string_view parsed_text = seen ? std::string_view(*seen) : text;
+    const toml::table table = toml::parse(parsed_text, file);
+    const Lines lines(parsed_text);
+    Value root = from_toml(table, 1, Parsed{lines, bool(seen)});
     root.line = 0;  // the file as a whole
     return root;
   } catch (const toml::parse_error& error) {
-    const std::string description(error.description());
-    throw CaseError(file, line_of(error.source(), 0), seen ? restored(description) : description);
+    // In this program's voice: the parser's sentence begins in capitals.
+    std::string message = seen ? restored(error.description()) : std::string(error.description());
+    if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z') message[0] = char(message[0] - 'A' + 'a');
+    throw CaseError(file, line_of(error.source(), 0), message, static_cast<int>(error.source().begin.column));
   }
 }
 
@@ -224,7 +236,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
  public:
   TreeBuilder(std::string_view text, const std::string& file, int first_line)
       : begin_(text.data()), end_(text.data() + text.size()), reached_(begin_),
-        counted_(begin_), line_(first_line), file_(file) {}
+        counted_(begin_), line_(first_line), column_from_(begin_), file_(file) {}
 
   const char** reached() { return &reached_; }
   Value take_root() { return std::move(root_); }
@@ -242,6 +254,19 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool string(string_t& s) override {
     Value v;
     v.kind = Value::Kind::string;
+    // The parser has read the closing quote: the opening one is the first quote before it
+    // that no backslash escapes, and the string is verbatim when the bytes between are it.
+    const char* close = reached_ - 1;
+    const char* open = close;
+    while (open > begin_) {
+      --open;
+      if (*open != '"') continue;
+      const char* b = open;
+      while (b > begin_ && b[-1] == '\\') --b;
+      if ((open - b) % 2 == 0) break;
+    }
+    v.verbatim = std::string_view(open + 1, close - open - 1) == s;
+    v.column = column_at(open);
     v.text = std::move(s);
     return scalar(std::move(v));
   }
@@ -271,7 +296,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
       what = what.substr(what.find("] ") + 2);
     }
     const char* where = begin_ + std::min<std::size_t>(position > 0 ? position - 1 : 0, end_ - begin_);
-    throw CaseError(file_, line_at(where), "invalid JSON: " + what);
+    const int line = line_at(where);
+    throw CaseError(file_, line, "invalid JSON: " + what, column_at(where));
   }
 
  private:
@@ -344,6 +370,21 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     parent.members.push_back(Member{std::move(key_), std::move(v)});
     return &parent.members.back().value;
   }
+  // The column of a character, in characters from 1 (a byte that continues a UTF-8
+  // sequence is no character). Asked for in the order of the text, so it is counted on from
+  // the last answer: a case on one long line costs no more than one pass over it.
+  int column_at(const char* at) {
+    if (at < column_from_) column_from_ = begin_, column_ = 1;
+    for (const char* p = column_from_; p < at; ++p) {
+      if (*p == '\n') {
+        column_ = 1;
+      } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
+        ++column_;
+      }
+    }
+    column_from_ = at;
+    return column_;
+  }
   // Line numbers advance as the parser reads; it never reads backward.
   int line_at(const char* at) {
     if (at < counted_) {  // only the number rule steps back, by one character
@@ -360,6 +401,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   const char* reached_;
   const char* counted_;
   int line_;
+  const char* column_from_ = nullptr;  // where column_ was counted up to
+  int column_ = 1;
   const std::string& file_;
   Value root_;
   std::vector<Value*> stack_;

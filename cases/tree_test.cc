@@ -43,14 +43,44 @@ TEST(Tree, JsonLinesCountFromTheStreamLine) {
   EXPECT_EQ(root.find("a")->find("b")->line, 41);
 }
 
-TEST(Tree, TomlSyntaxErrorNamesItsLine) {
-  try {
-    parse_toml("a = 1\nb = = 2\n", "f.toml");
-    FAIL();
-  } catch (const CaseError& error) {
-    EXPECT_EQ(error.file(), "f.toml");
-    EXPECT_EQ(error.line(), 2);
+// Syntax errors keep the column the parser knows, in characters ("±" is one): file:line:col.
+TEST(Tree, SyntaxErrorsNameLineAndColumn) {
+  const struct {
+    bool toml;
+    std::string_view text;
+    int line, column;
+  } rows[] = {
+      {true, "a = 1\nb = = 2\n", 2, 5},
+      {true, "a = \"±±\" x\n", 1, 10},
+      {true, "a = \"x\xFFy\"\n", 1, 6},  // a stray byte, refused; the parser names the character before it
+      {false, "{\"a\": 1,\n \"b\": tru}", 2, 10},  // where the parser saw "}" for "e"
+      {false, "{\"a\": \"±±\" x}", 1, 12},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.text));
+    try {
+      row.toml ? parse_toml(row.text, "f") : parse_json(row.text, "f");
+      ADD_FAILURE() << "accepted";
+    } catch (const CaseError& error) {
+      EXPECT_EQ(error.file(), "f");
+      EXPECT_EQ(error.line(), row.line);
+      EXPECT_EQ(error.column(), row.column);
+      const std::string where = "f:" + std::to_string(row.line) + ":" + std::to_string(row.column) + ": ";
+      EXPECT_EQ(std::string(error.what()).rfind(where, 0), 0u) << error.what();
+    }
   }
+}
+
+// A string's column is its opening quote's; it is verbatim when spelled without escapes.
+TEST(Tree, StringsKnowTheirColumnAndSpelling) {
+  const Value toml = parse_toml("x = 1\nlayup =  \"[0/±45]\"\nt = \"a\\u00B1\"\n", "f");
+  EXPECT_EQ(toml.find("layup")->column, 10);
+  EXPECT_TRUE(toml.find("layup")->verbatim);
+  EXPECT_FALSE(toml.find("t")->verbatim);
+  const Value json = parse_json("{\"t\": \"±\\\"\", \"layup\": \"[0/±45]\"}", "f");
+  EXPECT_EQ(json.find("layup")->column, 23);
+  EXPECT_TRUE(json.find("layup")->verbatim);
+  EXPECT_FALSE(json.find("t")->verbatim);
 }
 
 // toml++'s whitespace test has undefined behaviour on many characters beyond

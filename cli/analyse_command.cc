@@ -93,6 +93,8 @@ void analyse_loads(Analysed& a, const AnalyseOptions& o) {
 results::Document document(const Analysed& a) {
   results::Document doc;
   doc.title = a.c.title;
+  doc.id = a.c.id;
+  doc.id_is_number = a.c.id_is_number;
   doc.units = a.c.units;
   doc.laminate = &a.c.laminate;
   doc.layup = a.c.layup;
@@ -220,6 +222,7 @@ int filter(const AnalyseOptions& o, Output& output) {
     }
     if (got == Lines::line && line.find_first_not_of(" \t") == std::string::npos) continue;  // a blank line asks nothing
     std::string error;
+    int column = 0;
     try {
       if (got == Lines::too_long)
         throw cases::CaseError("-", number, "the line is longer than " + std::to_string(cases::kMostCaseBytes) +
@@ -232,6 +235,7 @@ int filter(const AnalyseOptions& o, Output& output) {
       negative = negative || (o.check && fails_check(doc));
     } catch (const cases::CaseError& e) {
       error = e.message();
+      column = e.column();
     } catch (const mech::SingularLaminate& e) {
       error = e.what();
     } catch (const std::bad_alloc&) {
@@ -240,6 +244,16 @@ int filter(const AnalyseOptions& o, Output& output) {
     if (!error.empty()) {
       nlohmann::ordered_json report;
       report["line"] = number;
+      if (column > 0) report["column"] = column;
+      // The line's own id, when its JSON parsed: the line number counts within one
+      // chunk of a sweep split across jobs, the id within the whole sweep.
+      if (got == Lines::line) {
+        const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+        if (parsed.is_object()) {
+          const auto id = parsed.find("id");
+          if (id != parsed.end() && (id->is_string() || id->is_number())) report["id"] = *id;
+        }
+      }
       report["error"] = error;
       // The message may quote the line's own bytes, which need not be UTF-8:
       // those are written as U+FFFD, so the error line is JSON all the same.
@@ -271,10 +285,8 @@ std::string usage_problem(const AnalyseOptions& o) {
   }
   if (from_stdin && !o.plot.empty()) return "--plot draws case files, not the JSON Lines filter";
   if (o.cases.size() > 1 && !o.plot.empty()) return "--plot draws one case file at a time";
-  // The filter writes JSON whatever --format says; a file asked for a summary
-  // in text or CSV would otherwise get the whole result without a word.
-  if (o.summary && !from_stdin && (o.format == "text" || o.format == "csv"))
-    return "--summary writes JSON: give --format json or leave --format out";
+  if (o.plot == "-" && (o.output.empty() || o.output == "-"))
+    return "--plot - and the results would share standard output: give -o FILE for the results";
   return "";
 }
 
@@ -323,7 +335,7 @@ int analyse(const AnalyseOptions& o) {
   // One header stands over every case's rows, so their columns must agree: a
   // case in other units, or with failure columns the first lacks, would be
   // read under the wrong heading.
-  if (o.format == "csv" && !o.summary) {
+  if (o.format == "csv") {
     const std::string first = results::csv_header(document(analysed.front()), w);
     for (std::size_t k = 1; k < analysed.size(); ++k) {
       if (results::csv_header(document(analysed[k]), w) == first) continue;
@@ -342,12 +354,19 @@ int analyse(const AnalyseOptions& o) {
   if (!output.open()) return kFailed;
   if (!o.plot.empty() && !svg.open()) return kFailed;
   std::ostream& out = output.stream();
-  const std::string format = o.summary ? "json" : o.format;
+  // Several case files make one JSON document: an array of their objects.
+  if (o.format == "json" && analysed.size() > 1) {
+    std::vector<results::Document> docs;
+    for (const Analysed& a : analysed) docs.push_back(document(a));
+    results::write_json_array(out, docs, w);
+  }
   for (std::size_t k = 0; k < analysed.size(); ++k) {
     const results::Document doc = document(analysed[k]);
-    if (format == "json") {
-      results::write_json(out, doc, w);
-    } else if (format == "csv") {
+    if (o.format == "json") {
+      if (analysed.size() == 1) results::write_json(out, doc, w);
+    } else if (o.format == "jsonl") {
+      results::write_json_line(out, doc, w);
+    } else if (o.format == "csv") {
       w.csv_header = k == 0;  // one header over the rows of every case
       results::write_csv(out, doc, w);
     } else {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "cli/commands.h"
 #include "cli/names.h"
 #include "cli/output.h"
+#include "version.h"
 #include "record/record_io.h"
 
 namespace torvisk::cli {
@@ -27,6 +29,26 @@ void complain(const std::string& message) {
 namespace {
 
 using Run = std::function<int()>;
+
+// --last-ply[=total|mode], as analyse and envelope take it: a flag alone
+// reads "true"; --last-ply=total and --last-ply=mode choose the discount.
+std::shared_ptr<std::string> add_last_ply(CLI::App& cmd, const std::string& help) {
+  auto how = std::make_shared<std::string>();
+  cmd.add_flag("--last-ply", *how, help)
+      ->check(CLI::Validator(
+          [](std::string& word) -> std::string {
+            if (word == "true" || word == "total" || word == "mode") return "";
+            return word + " not in {total,mode}";
+          },
+          ""));
+  return how;
+}
+
+// The discount a parsed --last-ply asks for; none when it was not given.
+std::optional<mech::Discount> discount_of(const std::string& how) {
+  if (how.empty()) return std::nullopt;
+  return how == "mode" ? mech::Discount::mode : mech::Discount::total;
+}
 
 Run define_analyse(CLI::App& cmd) {
   auto a = std::make_shared<AnalyseOptions>();
@@ -43,13 +65,14 @@ Run define_analyse(CLI::App& cmd) {
   cmd.add_option("--strengths", a->strengths, "Strengths of the session's materials: [materials.N] tables")
       ->needs(laminate)
       ->type_name("S.toml");
-  cmd.add_option("--format", a->format, "text, json or csv (default text)")
-      ->check(CLI::IsMember({"text", "json", "csv"}))
+  cmd.add_option("--format", a->format, "text, json, jsonl or csv (default text)")
+      ->check(CLI::IsMember({"text", "json", "jsonl", "csv"}))
       ->type_name("FORMAT");
-  cmd.add_option("-o,--output", a->output, "Write the results to FILE instead of standard output")
+  cmd.add_option("-o,--output", a->output, "Write the results to FILE ('-': standard output)")
       ->type_name("FILE");
-  CLI::Option* plot = cmd.add_option("--plot", a->plot, "Draw the through-thickness stresses into FILE.svg")
-      ->type_name("FILE.svg");
+  CLI::Option* plot =
+      cmd.add_option("--plot", a->plot, "Draw the through-thickness stresses into FILE ('-': standard output)")
+          ->type_name("FILE.svg");
   // Read once into their types: nothing after the parse looks at the words.
   cmd.add_option_function<std::string>(
          "--faces", [a](const std::string& list) { a->faces = faces_in(list); },
@@ -64,16 +87,8 @@ Run define_analyse(CLI::App& cmd) {
          "12, xy or both (default both)")
       ->check(CLI::IsMember({"12", "xy", "both"}))
       ->type_name("AXES");
-  auto last_ply = std::make_shared<std::string>();
-  // A flag alone reads "true"; --last-ply=total and --last-ply=mode choose the discount.
-  cmd.add_flag("--last-ply", *last_ply,
-               "Last-ply failure by total ply discount; --last-ply=mode degrades plies by their failure mode")
-      ->check(CLI::Validator(
-          [](std::string& how) -> std::string {
-            if (how == "true" || how == "total" || how == "mode") return "";
-            return how + " not in {total,mode}";
-          },
-          ""));
+  const auto last_ply = add_last_ply(
+      cmd, "Last-ply failure by total ply discount; --last-ply=mode degrades plies by their failure mode");
   cmd.add_option_function<double>(
          "--factor", [a](double f) { a->factor = f; },
          "The factor of safety of every load case (overrides the case's factor)")
@@ -97,9 +112,9 @@ Run define_analyse(CLI::App& cmd) {
       ->check(criterion_check())
       ->needs(plot)  // it chooses nothing else: the results give every criterion
       ->type_name("NAME");
-  cmd.add_flag("--summary", a->summary, "JSON: only the constants and the failure load factors");
+  cmd.add_flag("--summary", a->summary, "Only the constants and the failure verdicts, in any format");
   return [a, last_ply] {
-    if (!last_ply->empty()) a->last_ply = *last_ply == "mode" ? mech::Discount::mode : mech::Discount::total;
+    a->last_ply = discount_of(*last_ply);
     return analyse(*a);
   };
 }
@@ -134,8 +149,11 @@ Run define_materials(CLI::App& cmd) {
 Run define_convert(CLI::App& cmd) {
   auto c = std::make_shared<ConvertOptions>();
   auto files = std::make_shared<std::vector<std::string>>();
-  cmd.add_option("files", *files, "The laminate file, then loading files")->required()->type_name("F.lam [F.lod ...]");
-  cmd.add_option("-o,--output", c->output, "Write the case file to FILE instead of standard output")
+  cmd.add_option("files", *files, "The laminate file, then loading files; or one case file")
+      ->required()
+      ->type_name("F.lam [F.lod ...] | CASE.toml");
+  cmd.add_option("-o,--output", c->output,
+                 "The case file (default '-': standard output); of a case, NAME.lam, NAME.lod")
       ->type_name("FILE");
   return [c, files] {
     c->laminate = files->front();
@@ -206,6 +224,35 @@ Run define_design(CLI::App& cmd) {
   return [o] { return design_search(*o); };
 }
 
+Run define_envelope(CLI::App& cmd) {
+  auto e = std::make_shared<EnvelopeOptions>();
+  cmd.add_option("case", e->case_file, "The case file (.toml, .json)")->required()->type_name("CASE");
+  cmd.add_option("--plane", e->plane, "Two of Nx, Ny, Nxy, Mx, My, Mxy, as Nx,Ny")
+      ->required()
+      ->type_name("A,B");
+  cmd.add_option("--load-case", e->load_case, "The load case about which (its number or name; default the first)")
+      ->type_name("N|NAME");
+  cmd.add_option("--rays", e->rays, "Rays from the origin, 4 to 100000 (default 360)")->type_name("N");
+  const auto last_ply =
+      add_last_ply(cmd, "Last-ply failure, not first-ply; --last-ply=mode degrades plies by their failure mode");
+  // One name each time it is given (or a list), so the case file after it is not taken for one.
+  cmd.add_option("--criterion", e->criteria, "A criterion to draw (again, or NAME,NAME, for more; default all)")
+      ->allow_extra_args(false)
+      ->delimiter(',')
+      ->check(criterion_check())
+      ->type_name("NAME");
+  cmd.add_option("--format", e->format, "text, json or csv (default text)")
+      ->check(CLI::IsMember({"text", "json", "csv"}))
+      ->type_name("FORMAT");
+  cmd.add_option("-o,--output", e->output, "Write the results to FILE instead of standard output")
+      ->type_name("FILE");
+  cmd.add_option("--plot", e->plot, "Draw the envelopes into FILE.svg")->type_name("FILE.svg");
+  return [e, last_ply] {
+    e->last_ply = discount_of(*last_ply);
+    return envelope(*e);
+  };
+}
+
 // The one table of commands: dispatch, the help's list and the message for an
 // unknown command are built from it. define() adds the command's options to
 // its parser and gives the run to call once they are parsed.
@@ -222,13 +269,15 @@ const Command kCommands[] = {
      define_analyse},
     {"report", "", "The session's report file for one load case, byte for byte", define_report},
     {"materials", "", "The material files found: every material, its file and units", define_materials},
-    {"convert", "", "A session's laminate and loading files as a TOML case file", define_convert},
+    {"convert", "", "A session's files as a TOML case file, or a case as the session's files",
+     define_convert},
     {"plate", "", "Buckling, vibration and bending of the simply supported plate of a case's [plate]",
      define_plate},
     {"carpet", "", "Carpet plots of [0/±45/90] laminates: constants, first-ply failure",
      define_carpet},
     {"design", "", "Exhaustive stacking-sequence search for a case's loads",
      define_design},
+    {"envelope", "", "Failure envelopes of a case in a plane of two resultants", define_envelope},
 };
 
 bool is_command(const std::string& word) {
@@ -256,6 +305,38 @@ int help(const CLI::App& app, const CLI::Error& asked) {
 }
 
 int run_caught(int argc, const char* const* argv);
+
+// "analyse, report, ... or design"
+std::string command_list() {
+  std::string names;
+  for (std::size_t k = 0; k < std::size(kCommands); ++k)
+    names += (k == 0 ? "" : k + 1 == std::size(kCommands) ? " or " : ", ") + std::string(kCommands[k].name);
+  return names;
+}
+
+// What --version prints, in the form GNU programs print it.
+std::string version_text() {
+  return std::string("torvisk ") + kVersion + "\n" + kCopyright +
+         "\n"
+         "License MIT: the file copyright beside the program's documentation.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.";
+}
+
+// The argument library's complaint in this program's words: lower case after
+// "torvisk: ", an unexpected word named for what it is.
+std::string usage_message(const CLI::ParseError& e) {
+  std::string what = e.what();
+  for (const std::string lead : {"The following argument was not expected: ",
+                                 "The following arguments were not expected: "}) {
+    if (what.rfind(lead, 0) != 0) continue;
+    const std::string word = what.substr(lead.size(), what.find(' ', lead.size()) - lead.size());
+    return (word.size() > 1 && word[0] == '-' ? "unknown option '" : "unexpected argument '") + word + "'";
+  }
+  if (what == "A subcommand is required") return "give a command: " + command_list();
+  if (!what.empty() && what[0] >= 'A' && what[0] <= 'Z') what[0] = static_cast<char>(what[0] - 'A' + 'a');
+  return what;
+}
 
 }  // namespace
 
@@ -286,6 +367,16 @@ int run_caught(int argc, const char* const* argv) {
     complain("Run 'torvisk --help' for more.");
     return kUsage;
   }
+  // Before a command the only options are --help and --version; the library
+  // would only say that a command is missing.
+  if (argc > 1 && argv[1][0] == '-') {
+    const std::string option = argv[1];
+    if (option != "-h" && option != "--help" && option != "--version") {
+      complain("torvisk: unknown option '" + option + "'; give a command first: " + command_list());
+      complain("Run 'torvisk --help' for more.");
+      return kUsage;
+    }
+  }
   // A misspelt --no-RULE names the rules rather than leaving CLI11 to call it
   // an unexpected argument.
   if (argc > 1 && std::string(argv[1]) == "design")
@@ -297,7 +388,7 @@ int run_caught(int argc, const char* const* argv) {
   CLI::App app("TORVISK: classical laminate theory for flat laminated plates.\n"
                "Without arguments, the question-and-answer session.",
                "torvisk");
-  app.set_version_flag("--version", kVersionText, "Print the version and exit");
+  app.set_version_flag("--version", version_text(), "Print the version and exit");
   app.require_subcommand(1);
   app.fallthrough(false);
 
@@ -317,7 +408,7 @@ int run_caught(int argc, const char* const* argv) {
   } catch (const CLI::CallForVersion& e) {
     return help(app, e);
   } catch (const CLI::ParseError& e) {
-    complain(std::string("torvisk: ") + e.what());
+    complain("torvisk: " + usage_message(e));
     complain("Run 'torvisk --help' or 'torvisk COMMAND --help' for the options.");
     return kUsage;
   }

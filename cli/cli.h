@@ -3,9 +3,6 @@
 
 namespace torvisk::cli {
 
-/// The version every output names.
-inline constexpr const char* kVersionText = "torvisk 1.0.0";
-
 /// Parses the arguments, runs the command; returns the exit status (2 for a
 /// usage error, the command's own otherwise).
 int run(int argc, const char* const* argv);

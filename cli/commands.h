@@ -33,9 +33,9 @@ struct AnalyseOptions {
   std::string laminate;               // or a session laminate file ...
   std::vector<std::string> loadings;  // ... with its loading files
   std::string strengths;              // strengths for the session's materials
-  std::string format;                 // text | json | csv; empty: text, or JSON with --summary
-  std::string output;                 // empty: standard output
-  std::string plot;                   // an SVG file to draw into
+  std::string format;                 // text | json | jsonl | csv; empty: text
+  std::string output;                 // empty or "-": standard output
+  std::string plot;                   // an SVG file to draw into; "-": standard output
   std::array<bool, 3> faces{true, false, true};  // by mech::Face: top and bottom
   results::Axes axes = results::Axes::both;
   std::optional<mech::Discount> last_ply;  // --last-ply[=total|mode]; none: as each case says
@@ -105,6 +105,19 @@ int design_search(const DesignOptions& options);
 /// The rule a --no-RULE option names is none of the design rules: the
 /// message naming them, else empty.
 std::string unknown_rule(const std::string& argument);
+
+struct EnvelopeOptions {
+  std::string case_file;
+  std::string plane;                  // two of Nx, Ny, Nxy, Mx, My, Mxy: "Nx,Ny"
+  std::string load_case;              // its number (from 1) or name; empty: the first
+  int rays = 360;                     // 4 ... 100,000
+  std::optional<mech::Discount> last_ply;  // --last-ply[=total|mode]; none: as the case says
+  std::vector<std::string> criteria;  // the curves; empty: every criterion
+  std::string format = "text";        // text | json | csv
+  std::string output;                 // empty or "-": standard output
+  std::string plot;                   // an SVG file to draw into ("-": standard output)
+};
+int envelope(const EnvelopeOptions& options);
 
 /// Writes "torvisk: message" (or a located message as it is) to standard error.
 void complain(const std::string& message);

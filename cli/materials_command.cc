@@ -193,7 +193,7 @@ int materials(const MaterialsOptions& o, std::ostream& out) {
         for (MaterialLibrary::Listed& l : listed) l.entry = cases::converted(l.entry, units);
       if (o.format == "json") {
         nlohmann::ordered_json j;
-        j["torvisk"] = results::kVersion;
+        j["torvisk"] = kVersion;
         j["folders"] = nlohmann::ordered_json::array();
         for (const cases::MaterialFolder& f : library.folders())
           j["folders"].push_back({{"origin", f.origin}, {"path", f.path}});

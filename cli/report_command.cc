@@ -52,7 +52,7 @@ int report(const ReportOptions& o) {
   analyse_load_case(s);
 
   try {
-    if (o.output.empty())
+    if (o.output.empty() || o.output == "-")
       open_standard_output();
     else
       open_path(o.output);
@@ -62,8 +62,8 @@ int report(const ReportOptions& o) {
     // The system's reason, before the clean-up's own calls can change it.
     const std::string reason = refusal(error);
     close_all();
-    complain("torvisk: cannot write " + (o.output.empty() ? std::string("the report") : o.output) + ": " +
-             reason);
+    complain("torvisk: cannot write " + (o.output.empty() || o.output == "-" ? std::string("the report") : o.output) +
+             ": " + reason);
     return kFailed;
   }
   return kOk;

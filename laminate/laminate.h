@@ -33,6 +33,14 @@ void read_laminate_records(AnalysisState& s);
 void read_laminate_file(AnalysisState& s, std::string_view path);
 /// Offers to save a typed laminate and writes its data file.
 void LAMWRIT(AnalysisState& s);
+/// The records of a laminate data file, written to the connected file unit
+/// from NMAT, MATPROP, NPLY, ICORE, THETA, THICK, MATNO, ANSSYM and ANSCORE.
+void write_laminate_records(const AnalysisState& s);
+/// Writes the laminate data file at `path` (any length) without a prompt, as
+/// LAMWRIT saves one: the command line's export. Failures throw RecordError.
+void write_laminate_file(const AnalysisState& s, std::string_view path);
+/// The record number of ply k's record in the laminate data file of `s`.
+int laminate_ply_record(const AnalysisState& s, int k);
 /// The picture of the laminate: material lines, then the plies, boxed up to
 /// 8 plies, compact from 9.
 void VERILAM(const AnalysisState& s);

@@ -1,7 +1,8 @@
 // LAMREAD and LAMWRIT: the laminate data file. The writer puts a label before
 // every value; the reader skips the labels by column count and never looks at
 // them. Records: flags, material count, ten records per material, ply count,
-// core ply (or a blank record), two heading records, one record per ply.
+// core ply (or a blank record), two heading records, one record per ply
+// (laminate_ply_record says which).
 #include "record/record_io.h"
 #include "laminate/laminate.h"
 #include "laminate/limits.h"
@@ -81,7 +82,11 @@ void LAMWRIT(AnalysisState& s) {
   write(console, "(/,A48,/)", {" What would you like to call the output file?"});
   read(console, "(A12)", {s.LAMFILE});
   open(s.LAMFILE, Contents::data);  // what the user typed: synced, read back as saved
+  write_laminate_records(s);
+  close();
+}
 
+void write_laminate_records(const AnalysisState& s) {
   const bool core = has_core(s);
   write(file, "(A16,A1,A14,A1)", {"   Symmetric? =", s.ANSSYM, "      Core? =", s.ANSCORE});
   if (core) {
@@ -117,7 +122,15 @@ void LAMWRIT(AnalysisState& s) {
             {"     ", k, "        ", s.THETA(k), "       ", s.THICK(k), "      ", s.MATNO(k)});
     }
   }
+}
+
+void write_laminate_file(const AnalysisState& s, std::string_view path) {
+  const Procedure here("LAMWRIT");
+  open_path(path, Contents::data);
+  write_laminate_records(s);
   close();
 }
+
+int laminate_ply_record(const AnalysisState& s, int k) { return 6 + 10 * s.NMAT + k; }
 
 }  // namespace torvisk

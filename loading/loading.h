@@ -29,6 +29,12 @@ void read_loading_records(AnalysisState& s);
 void read_loading_file(AnalysisState& s, std::string_view path);
 /// Offers to save a typed load case (ANSFILE no) to a loading data file.
 void LODWRIT(AnalysisState& s);
+/// The records of a loading data file, written to the connected file unit
+/// from ANSSTRN, ANSLOAD, NMECH, MMECH, TSERV, TCURE and the ply materials' MOIST.
+void write_loading_records(const AnalysisState& s);
+/// Writes the loading data file at `path` (any length) without a prompt, as
+/// LODWRIT saves one: the command line's export. Failures throw RecordError.
+void write_loading_file(const AnalysisState& s, std::string_view path);
 
 /// Shows the load case just defined; asks nothing and does not pause.
 void VERILOD(const AnalysisState& s);

@@ -15,6 +15,7 @@ constexpr const char* kLoadLabels[6] = {
 };
 
 float& load(AnalysisState& s, int i) { return i <= 3 ? s.NMECH(i) : s.MMECH(i - 3); }
+float load(const AnalysisState& s, int i) { return i <= 3 ? s.NMECH(i) : s.MMECH(i - 3); }
 
 }  // namespace
 
@@ -30,6 +31,11 @@ void LODWRIT(AnalysisState& s) {
   read(console, "(A12)", {s.LODFILE});
 
   open(s.LODFILE, Contents::data);  // what the user typed: synced, read back as saved
+  write_loading_records(s);
+  close();
+}
+
+void write_loading_records(const AnalysisState& s) {
   write(file, "(A15,A1,A14,A1)", {" Strain input?", s.ANSSTRN, "  Load input?", s.ANSLOAD});
   write(file, "(A23)", {" Mechanical Loading:"});
   for (int i = 1; i <= 6; ++i) write(file, "(A14,E12.4)", {Text{kLoadLabels[i - 1]}, load(s, i)});
@@ -43,6 +49,12 @@ void LODWRIT(AnalysisState& s) {
     write(file, "(A14,I3,A28,F7.2,A12)",
           {"    Material #", m, ":  Equil. Moisture Content =", s.MOIST(m), " % by weight"});
   }
+}
+
+void write_loading_file(const AnalysisState& s, std::string_view path) {
+  const Procedure here("LODWRIT");
+  open_path(path, Contents::data);
+  write_loading_records(s);
   close();
 }
 

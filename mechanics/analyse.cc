@@ -78,10 +78,16 @@ void analyse(const Laminate& laminate, const LoadCase& load, const Options& opti
   // The failure analysis sees the mid-plane state without its round-off, so
   // a face on the mid-plane of a symmetric laminate under moments alone has
   // no load factor rather than one of 1e16.
+  // A fixed part of the load (an envelope's) joins the residual state there.
+  const bool held = !load.N_fixed.isZero(0) || !load.M_fixed.isZero(0);
   const Midplane mechanical_state = without_roundoff(mechanical, r.thickness);
-  const Midplane environmental_state = without_roundoff(environmental, r.thickness);
+  const Midplane environmental_state = without_roundoff(
+      held ? midplane(c, env.N_thermal + env.N_moisture + load.N_fixed,
+                      env.M_thermal + env.M_moisture + load.M_fixed)
+           : environmental,
+      r.thickness);
   // Where no component was round-off the faces already hold their loads.
-  const bool cleaned = !same_bits(mechanical, mechanical_state) ||
+  const bool cleaned = held || !same_bits(mechanical, mechanical_state) ||
                        !same_bits(environmental, environmental_state);
   // Each material's criteria worked out once, however many plies share it.
   const std::vector<std::optional<CriterionForms>> forms = material_forms(laminate);

@@ -6,7 +6,10 @@
 // load path f is then a lambda^2 + b lambda + c, so the first crossing of 1 is
 // a root found piece by piece between the factors where sigma1 or sigma2
 // changes sign; a piece may start above 1 (Hashin's index jumps there), and
-// the crossing is then the start of the piece.
+// the crossing is then the start of the piece. Puck's stress exposure is of
+// degree 1, not 2: its pieces end where sigma2 changes sign or crosses the
+// boundary of modes B and C, and on each its mode's fE = 1, squared, is
+// again a quadratic in lambda whose roots are checked against fE itself.
 #include "mechanics/failure.h"
 
 #include <algorithm>
@@ -776,6 +779,10 @@ struct DiscountRun {
     const auto &top = faces[k][0].LF, &bottom = faces[k][1].LF;
     return top && (!bottom || *top <= *bottom) ? faces[k][0].mode : faces[k][1].mode;
   }
+  Face ply_face(std::size_t k) const {
+    const auto &top = faces[k][0].LF, &bottom = faces[k][1].LF;
+    return top && (!bottom || *top <= *bottom) ? Face::top : Face::bottom;
+  }
 
   // The plies of the smallest factor fail: under the total discount they lose
   // their [Q]; by mode, a ply whose failing faces include a fibre mode is
@@ -802,6 +809,7 @@ struct DiscountRun {
       const int number = static_cast<int>(k) + 1;
       step.plies.push_back(number);
       step.modes.push_back(ply_mode(k));
+      step.faces.push_back(ply_face(k));
       if (how == Discount::total) {
         discount(plies[k]);
         state[k] = PlyState::removed;
@@ -884,8 +892,10 @@ void discount_plies(std::vector<DiscountRun>& runs, const Laminate& laminate, co
       if (!singular) {
         const Resultants env = environmental_resultants(plies);
         mechanical = without_roundoff(midplane(compliant, load.N, load.M), h);
+        // A fixed part of the load is held as the residual state is.
         environmental = without_roundoff(
-            midplane(compliant, env.N_thermal + env.N_moisture, env.M_thermal + env.M_moisture),
+            midplane(compliant, env.N_thermal + env.N_moisture + load.N_fixed,
+                     env.M_thermal + env.M_moisture + load.M_fixed),
             h);
         for (std::size_t k = 0; k < n; ++k)
           if (plies[k].carries) {

@@ -642,7 +642,9 @@ TEST(ModeDiscount, CrossPlyDegradesThenRemoves) {
 }
 
 // A degraded ply judged by its fibres alone that no load reaches ends the
-// sequence: [0]3 under Ny alone, sigma1 = 0 throughout. Maximum strain alone
+// sequence: [0]3 under Ny alone, sigma1 = 0 throughout, but for round-off
+// (Q11 eps1 + Q12 eps2 cancels but for its last digits), whose factor, far
+// above 1e6 times the first step's, ends the sequence before it. Maximum strain alone
 // sees the fibres shorten, eps1 = -nu12 sigma2 / E1 with the degraded
 // nu12 = 0.14: they reach e1c = Xc/E1 at Xc h / (0.14 Ny) = 401.79.
 TEST(ModeDiscount, NoFibreLoadEndsIt) {

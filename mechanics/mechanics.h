@@ -70,6 +70,9 @@ struct LoadCase {
   double cure_temperature = 0;  // stress-free
   std::vector<double> moisture; // percent, one per Laminate::materials entry (missing: 0)
   double factor = 1.0;          // factor of safety, ultimate / limit: margins are LF / factor - 1
+  // Resultants held fixed with the residual state, not scaled by the load
+  // factor: the fixed part of an envelope's ray. Zero in a load case of a file.
+  Vec3 N_fixed = Vec3::Zero(), M_fixed = Vec3::Zero();
 };
 
 /// A ply's strain or stress split as the session's ply pages split it:
@@ -186,6 +189,7 @@ struct LastPlyStep {
   // The mode discount's verdict on that step's plies: degraded (a matrix or
   // shear mode: the fibres carry on) or removed (a fibre mode). Empty under the total discount.
   std::vector<int> degraded, removed;
+  std::vector<Face> faces;  // the face at which each ply failed (the top one on a tie)
 };
 
 struct LastPlyFailure {

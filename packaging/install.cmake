@@ -8,7 +8,8 @@
 #   share/torvisk/materials/*.toml       the command line's material files
 #   share/man/man1/torvisk.1.gz          the manual pages, compressed as
 #   share/man/man5/torvisk-files.5.gz    Debian policy wants them
-#   share/doc/torvisk/copyright          the licence, under Debian's name for it
+#   share/doc/torvisk/copyright          the licences, in Debian's machine-readable form
+#   share/bash-completion/completions/torvisk   the bash completion
 #   share/doc/torvisk/changelog.gz       the Debian-form changelog
 #   share/doc/torvisk/CHANGELOG.md.gz    the project's changelog
 #   share/doc/torvisk/examples/          the four worked examples
@@ -35,10 +36,14 @@ install(FILES ${TORVISK_MATERIAL_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tor
 # Debian-form changelog; the project's own changelog stands beside it.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in
                ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog @ONLY)
+# The pages name the version of project(): filled in here, as the program's is.
+foreach(page torvisk.1 torvisk-files.5)
+  configure_file(${TORVISK_TOP}/man/${page} ${CMAKE_CURRENT_BINARY_DIR}/packaging/${page} @ONLY)
+endforeach()
 find_program(TORVISK_GZIP gzip REQUIRED)
 set(torvisk_compressed)
-foreach(pair "${TORVISK_TOP}/man/torvisk.1|torvisk.1.gz"
-             "${TORVISK_TOP}/man/torvisk-files.5|torvisk-files.5.gz"
+foreach(pair "${CMAKE_CURRENT_BINARY_DIR}/packaging/torvisk.1|torvisk.1.gz"
+             "${CMAKE_CURRENT_BINARY_DIR}/packaging/torvisk-files.5|torvisk-files.5.gz"
              "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog|changelog.gz"
              "${TORVISK_TOP}/CHANGELOG.md|CHANGELOG.md.gz")
   string(REPLACE "|" ";" pair "${pair}")
@@ -59,8 +64,11 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/torvisk-files.5.gz
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz
               ${CMAKE_CURRENT_BINARY_DIR}/packaging/CHANGELOG.md.gz
         DESTINATION ${TORVISK_DOC_DESTINATION})
-install(FILES ${TORVISK_TOP}/LICENSE DESTINATION ${TORVISK_DOC_DESTINATION}
-        RENAME copyright)
+# Debian's machine-readable copyright file: TORVISK's licence and those of the
+# code compiled into the program with it.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${TORVISK_DOC_DESTINATION})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/bash-completion/torvisk
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(DIRECTORY ${TORVISK_TOP}/examples/ DESTINATION ${TORVISK_DOC_DESTINATION}/examples
         PATTERN .gitattributes EXCLUDE)
 

@@ -401,9 +401,10 @@ bool file_exists(std::string_view path) {
   return ::stat(std::string(path).c_str(), &info) == 0;
 }
 
-void open_path(std::string_view path) {
+void open_path(std::string_view path, Contents contents) {
   close();
   FileUnit& f = the_file();
+  f.contents = contents;
   f.name.assign(path);
   f.shown_name = f.name;
   f.connected = !path.empty();

@@ -248,7 +248,7 @@ bool file_exists(std::string_view path);
 
 /// Connects the file unit to a file named by a path of any length (a library
 /// file in the installed data directory); otherwise exactly as open().
-void open_path(std::string_view path);
+void open_path(std::string_view path, Contents contents = Contents::report);
 /// Connects the file unit to standard output, for a report that is not a
 /// file: written as a file would be and, at close, sent in one write after the
 /// console output held back (a refused write is reported as for a file named

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <map>
 
+#include "results/markup.h"
 #include "results/design.h"
 #include "results/format.h"
+#include "results/svg_parts.h"
 
 namespace torvisk::results {
 
@@ -20,11 +22,7 @@ std::string seventeen(double value) {
   return buffer;
 }
 
-std::string px(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", std::fabs(v) < 0.005 ? 0.0 : v);
-  return buffer;
-}
+using svg::px;
 
 // The unit the axis shows values in: the stress unit, or a thousand or a
 // million or a billion of it, so tick labels stay short.
@@ -132,7 +130,7 @@ void write_carpet_svg(std::ostream& out, const CarpetDocument& doc) {
       << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   out << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   out << "<text class=\"title\" x=\"" << px(kWidth / 2) << "\" y=\"28\" text-anchor=\"middle\" font-size=\"15\">"
-      << title << "</text>\n";
+      << xml_escaped(title) << "</text>\n";  // the material's name may hold & or <
   out << "<text class=\"subtitle\" x=\"" << px(kWidth / 2)
       << "\" y=\"46\" text-anchor=\"middle\">[0/±45/90] laminates: f0 % at 0°, f45 % at ±45°, f90 % at 90°</text>\n";
 

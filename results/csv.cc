@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "mechanics/margins.h"
 #include "results/format.h"
 #include "results/number.h"
 #include "results/results.h"
@@ -54,13 +55,75 @@ bool any_failure(const Document& doc) {
   return false;
 }
 
+// The summary's columns: the case, the load case, the constants, the load factors and their
+// margins of safety (MS = LF / factor - 1), as the JSON summary gives them.
+std::string summary_header(const Document& doc) {
+  std::ostringstream out;
+  const std::string stress_unit = std::string(" [") + unit_names(doc.units).stress + "]";
+  if (doc.id) out << "id,";
+  out << "title,load_case";
+  for (const char* name : {"Ex", "Ey", "Gxy", "nuxy", "nuyx", "Efx", "Efy", "Gfxy", "nufxy", "nufyx"})
+    out << ',' << name << (name[0] == 'n' ? "" : stress_unit);
+  out << ",apparent";
+  bool last_ply = false;
+  for (const mech::Response* r : doc.responses) last_ply |= r->has_failure && r->last_ply.has_value();
+  if (any_failure(doc))
+    for (mech::Criterion c : kAllCriteria) {
+      out << ',' << mech::name(c) << ".LF," << mech::name(c) << ".MS";
+      if (last_ply) out << ',' << mech::name(c) << ".LPF," << mech::name(c) << ".LPF_MS";
+    }
+  out << '\n';
+  return out.str();
+}
+
+// The id as a field: a number as the case wrote it, a text quoted where it must be.
+std::string id_field(const Document& doc) { return doc.id ? field(*doc.id) + ',' : std::string(); }
+
+void write_summary(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  if (options.csv_header) out << summary_header(doc);
+  const bool failure_columns = any_failure(doc);
+  bool last_ply = false;
+  for (const mech::Response* r : doc.responses) last_ply |= r->has_failure && r->last_ply.has_value();
+  NumberMemo memo(NumberMemo::Form::shortest);
+  std::string rows;
+  for (size_t i = 0; i < doc.responses.size(); ++i) {
+    const mech::Response& r = *doc.responses[i];
+    const mech::Constants& c = r.constants;
+    rows += id_field(doc) + field(doc.title) + ',' + field(doc.loads.at(i)->name);
+    for (double v : {c.Ex, c.Ey, c.Gxy, c.nuxy, c.nuyx, c.Efx, c.Efy, c.Gfxy, c.nufxy, c.nufyx}) {
+      rows += ',';
+      number(rows, memo, v);
+    }
+    rows += c.apparent ? ",true" : ",false";
+    if (failure_columns) {
+      const double factor = doc.loads.at(i)->factor;
+      // A factor and its margin, or two empty fields.
+      auto with_margin = [&](const std::optional<double>& lf) {
+        rows += ',';
+        if (lf) number(rows, memo, *lf);
+        rows += ',';
+        if (const std::optional<double> ms = mech::margin(lf, factor)) number(rows, memo, *ms);
+      };
+      for (mech::Criterion criterion : kAllCriteria) {
+        const int k = static_cast<int>(criterion);
+        with_margin(r.has_failure ? r.first_ply[k].LF : std::nullopt);
+        if (last_ply) with_margin(r.has_failure && r.last_ply ? (*r.last_ply)[k].LPF : std::nullopt);
+      }
+    }
+    rows += '\n';
+  }
+  out.write(rows.data(), rows.size());
+}
+
 }  // namespace
 
 std::string csv_header(const Document& doc, const WriteOptions& options) {
+  if (options.summary) return summary_header(doc);
   std::ostringstream out;
   const UnitNames& u = unit_names(doc.units);
   const std::string strain_unit = std::string(" [") + u.length + "/" + u.length + "]";
   const std::string stress_unit = std::string(" [") + u.stress + "]";
+  if (doc.id) out << "id,";
   out << "title,load_case,ply,angle [deg],material,core,face,z [" << u.length << "]";
   for (const AxesBlock* b : blocks(options.axes)) {
     for (const char* part : kSplitParts)
@@ -97,9 +160,10 @@ void write_split(std::string& row, NumberMemo& memo, const mech::Split& s) {
 }  // namespace
 
 void write_csv(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  if (options.summary) return write_summary(out, doc, options);
   if (options.csv_header) out << csv_header(doc, options);
   const bool failure_columns = any_failure(doc);
-  const std::string title = field(doc.title);
+  const std::string title = id_field(doc) + field(doc.title);
   thread_local NumberMemo memo(NumberMemo::Form::shortest);
   memo.forget();
   // The rows are gathered and written at once: a stream's insertions cost more than the text.

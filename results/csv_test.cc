@@ -127,3 +127,44 @@ TEST(Csv, HeaderLeftOutToAppendAnotherCase) {
 
 }  // namespace
 }  // namespace torvisk::results
+
+namespace torvisk::results {
+namespace {
+
+// The summary: one row per load case, the constants, then each criterion's first-ply load
+// factor and margin (and with --last-ply its last-ply ones), MS = LF / 1.25 - 1 here.
+TEST(Csv, SummaryIsOneRowPerLoadCase) {
+  const testing::WorkedCase w = testing::worked_case();
+  WriteOptions options;
+  options.summary = true;
+  Document doc = w.document();
+  doc.id = "7";
+  doc.id_is_number = true;
+  std::ostringstream out;
+  write_csv(out, doc, options);
+  std::istringstream in(out.str());
+  std::string header, row, extra;
+  std::getline(in, header);
+  std::getline(in, row);
+  EXPECT_FALSE(std::getline(in, extra));
+  const std::vector<std::string> h = fields(header), r = fields(row);
+  ASSERT_EQ(h.size(), r.size());
+  ASSERT_EQ(h.size(), 3u + 10 + 1 + 7 * 4);
+  EXPECT_EQ(h[0], "id");
+  EXPECT_EQ(r[0], "7");
+  EXPECT_EQ(h[3], "Ex [Pa]");
+  EXPECT_EQ(h[14], "max_stress.LF");
+  EXPECT_EQ(h[15], "max_stress.MS");
+  EXPECT_EQ(h[16], "max_stress.LPF");
+  EXPECT_EQ(h[17], "max_stress.LPF_MS");
+  EXPECT_EQ(r[14], "0");     // residual stresses alone: LF 0 ...
+  EXPECT_EQ(r[15], "-1");    // ... MS = 0 / 1.25 - 1
+  EXPECT_EQ(r[16], "4.5");   // LPF
+  EXPECT_EQ(r[17], "2.6");   // 4.5 / 1.25 - 1
+  EXPECT_EQ(h[34], "hashin.LF");
+  EXPECT_EQ(r[34], "");      // no factor fails a ply: no load factor, no margin
+  EXPECT_EQ(r[35], "");
+}
+
+}  // namespace
+}  // namespace torvisk::results

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "mechanics/utf8.h"
 #include "results/number.h"
 
 namespace torvisk::results {
@@ -53,12 +54,7 @@ const char* mode_code(mech::Mode mode) {
   return "?";
 }
 
-int display_width(std::string_view text) {
-  int width = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++width;
-  return width;
-}
+int display_width(std::string_view text) { return utf8::width(text); }
 
 std::string pad(std::string_view text, int width, bool right) {
   const int blanks = width - display_width(text);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "mechanics/laminate.h"
+#include "mechanics/utf8.h"
 #include "results/format.h"
 #include "results/number.h"
 #include "results/results.h"
@@ -69,37 +70,6 @@ struct Names {
 const Names& names() {
   static const Names all;
   return all;
-}
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past
-// U+10FFFF): what the JSON parser accepts in a string.
-bool valid_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const unsigned char c = *p++;
-    if (c < 0x80) continue;
-    int more;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the first
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (end - p < more || *p < low || *p > high) return false;
-    for (int i = 1; i < more; ++i)
-      if (p[i] < 0x80 || p[i] > 0xBF) return false;
-    p += more;
-  }
-  return true;
 }
 
 // Appends JSON text, putting in the commas between members and elements.
@@ -173,6 +143,12 @@ class JsonText {
     return *this;
   }
   JsonText& null() { return raw("null"); }
+  /// JSON text written as it is (a number as the case gave it).
+  JsonText& literal(std::string_view text) {
+    separate(text.size());
+    append(text);
+    return *this;
+  }
   JsonText& vector(const Vec3& v) {
     if (indented_) {
       begin_array();
@@ -265,7 +241,7 @@ class JsonText {
   void put(char c) { out_.data[used_++] = c; }
 
   void quoted(std::string_view text) {
-    if (indented_ && !valid_utf8(text)) valid_ = false;
+    if (indented_ && !utf8::valid(text)) valid_ = false;
     // Six characters at most for each one (a control character as \u00XX), and the quotes.
     room(6 * text.size() + 2);
     put('"');
@@ -650,6 +626,7 @@ void document_text(JsonText& j, const Document& doc, const WriteOptions& options
   const mech::Response* first = doc.responses.empty() ? nullptr : doc.responses.front();
   j.begin_object();
   j.key("torvisk").string(kVersion);
+  if (doc.id) doc.id_is_number ? j.key("id").literal(*doc.id) : j.key("id").string(*doc.id);
   j.key("title").string(doc.title);
   j.key("units");
   units_object(j, doc.units);
@@ -702,6 +679,14 @@ void plate_document_text(JsonText& j, const Document& doc, const WriteOptions& o
 
 }  // namespace
 
+nlohmann::ordered_json units_json(mech::UnitSystem units) {
+  TextBuffer buffer;
+  auto memo = std::make_unique<NumberMemo>(NumberMemo::Form::json);
+  JsonText j(buffer, *memo);
+  units_object(j, units);
+  return nlohmann::ordered_json::parse(j.text());
+}
+
 nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options) {
   TextBuffer buffer;
   auto memo = std::make_unique<NumberMemo>(NumberMemo::Form::json);
@@ -710,7 +695,10 @@ nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options)
   return nlohmann::ordered_json::parse(j.text());
 }
 
-void write_json(std::ostream& out, const Document& doc, const WriteOptions& options) {
+namespace {
+
+// The indented JSON result without its final newline.
+std::string indented_json(const Document& doc, const WriteOptions& options) {
   // The tree keeps one member of a repeated key and refuses text that is not UTF-8: such a
   // document goes through the tree, so it comes out (or fails) as it always did.
   bool distinct = true;
@@ -725,14 +713,30 @@ void write_json(std::ostream& out, const Document& doc, const WriteOptions& opti
     auto memo = std::make_unique<NumberMemo>(NumberMemo::Form::json);
     JsonText j(buffer, *memo, true);
     document_text(j, doc, options);
-    if (j.valid()) {
-      j.newline();
-      const std::string_view text = j.text();
-      out.write(text.data(), text.size());
-      return;
+    if (j.valid()) return std::string(j.text());
+  }
+  return to_json(doc, options).dump(2);
+}
+
+}  // namespace
+
+void write_json(std::ostream& out, const Document& doc, const WriteOptions& options) {
+  out << indented_json(doc, options) << '\n';
+}
+
+void write_json_array(std::ostream& out, const std::vector<Document>& docs, const WriteOptions& options) {
+  // Laid out as the tree dumps an array of the objects: each one level deeper. No string holds
+  // a raw line end, so every line end of an object's text is one of its layout.
+  out << '[';
+  for (size_t k = 0; k < docs.size(); ++k) {
+    std::string text = indented_json(docs[k], options);
+    out << (k == 0 ? "\n  " : ",\n  ");
+    for (char c : text) {
+      out.put(c);
+      if (c == '\n') out << "  ";
     }
   }
-  out << to_json(doc, options).dump(2) << '\n';
+  out << (docs.empty() ? "]\n" : "\n]\n");
 }
 
 void write_plate_json(std::ostream& out, const Document& doc, const WriteOptions& options) {

@@ -12,6 +12,7 @@
 
 #include "results/format.h"
 #include "results/results.h"
+#include "results/svg_parts.h"
 
 namespace torvisk::results {
 namespace {
@@ -22,25 +23,8 @@ constexpr double kLeft = 84, kTitle = 40, kBelow = 48, kBarGap = 24, kBarWidth =
 constexpr int kCells = 48;          // along the longer side
 constexpr double kFontSize = 11;
 
-std::string px(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", std::abs(v) < 0.005 ? 0.0 : v);
-  return buffer;
-}
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+using svg::escaped;
+using svg::px;
 
 // t in [-1, 1] on blue - white - red.
 std::string colour(double t) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,11 +16,9 @@
 #include "mechanics/margins.h"
 #include "mechanics/mechanics.h"
 #include "mechanics/plate.h"
+#include "version.h"  // kVersion, under the "torvisk" key of every JSON result
 
 namespace torvisk::results {
-
-/// The version written under the "torvisk" key of every JSON result.
-inline constexpr const char* kVersion = "1.0.0";
 
 /// One case file's results: the laminate, its load cases and one response per
 /// load case (same order). The pointed-to values must outlive the writing.
@@ -33,6 +32,8 @@ struct Document {
   mech::CriterionSet sign_off = mech::kEveryCriterion;  // the criteria of the critical margin
   const mech::Plate* plate = nullptr;                    // the case's [plate], if any ...
   const mech::PlateResponse* plate_response = nullptr;  // ... and what the plate does
+  std::optional<std::string> id = std::nullopt;  // the case's `id`, echoed so a sweep's result can be traced back
+  bool id_is_number = false;      // then `id` is the number's JSON text
 };
 
 /// Which axes the ply quantities are written in.
@@ -41,14 +42,18 @@ enum class Axes { a12, xy, both };
 struct WriteOptions {
   std::array<bool, 3> faces{true, false, true};  // indexed by mech::Face: top and bottom by default
   Axes axes = Axes::both;
-  bool summary = false;      // JSON: only the constants and the failure load factors
+  bool summary = false;      // only the constants and the failure verdicts
   bool csv_header = true;    // CSV: begin with the header row (off to append further cases)
   mech::Criterion plot_criterion = mech::Criterion::tsai_wu;  // the plot's failure panel
 };
 
 /// The readable summary: inputs, constants, the ply table and the failure verdicts, at most
-/// 100 columns wide.
+/// 100 columns wide (with options.summary, the constants and the verdicts only). An entry below
+/// 1e-12 of the largest magnitude of its table block is round-off and prints as 0.
 void write_text(std::ostream& out, const Document& doc, const WriteOptions& options);
+
+/// The "units" object every JSON result carries: the system and each quantity's unit.
+nlohmann::ordered_json units_json(mech::UnitSystem units);
 
 /// The whole result of one case file as a JSON value, keys in the documented order.
 nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options);
@@ -56,13 +61,17 @@ nlohmann::ordered_json to_json(const Document& doc, const WriteOptions& options)
 /// The JSON result, indented, ending in a newline.
 void write_json(std::ostream& out, const Document& doc, const WriteOptions& options);
 
+/// The JSON results of several case files as one indented array, ending in a newline.
+void write_json_array(std::ostream& out, const std::vector<Document>& docs, const WriteOptions& options);
+
 /// The JSON result on one line ending in a newline (the filter's output); not flushed.
 void write_json_line(std::ostream& out, const Document& doc, const WriteOptions& options);
 
 /// The CSV header row, newline included: its columns follow the units, axes and failure analysis.
 std::string csv_header(const Document& doc, const WriteOptions& options);
 
-/// One row per chosen ply face per load case, after a header row naming each column and unit.
+/// One row per chosen ply face per load case, after a header row naming each column and unit;
+/// with options.summary, one row per load case: the constants and the failure load factors.
 void write_csv(std::ostream& out, const Document& doc, const WriteOptions& options);
 
 /// The through-thickness plot of every load case as one plain SVG 1.1 page.

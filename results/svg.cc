@@ -12,123 +12,71 @@
 
 #include "results/format.h"
 #include "results/results.h"
+#include "results/svg_parts.h"
 
 namespace torvisk::results {
 namespace {
 
+using namespace svg;
+
 constexpr double kPageWidth = 794;  // A4 at 96 dpi
-constexpr double kMarginLeft = 14, kMarginRight = 30;  // the right margin holds ply numbers
+constexpr double kMarginLeft = 14, kMarginRight = 58;  // the right margin holds ply numbers and angles
 constexpr double kGutter = 58;      // z tick labels and the z axis title
 constexpr double kGap = 36;         // between panels: room for both edge labels of neighbours
 constexpr double kPlotHeight = 250;
 constexpr double kPanelTitle = 26;  // above a plot
 constexpr double kTickLabels = 26;  // below a plot
-constexpr double kFontSize = 11;
-constexpr double kCharWidth = 0.64 * kFontSize;  // a generous average glyph width
+constexpr double kCoreBand = 26;    // the height of a core through which the z axis is broken
 
-// One colour and one dash pattern per material, so greyscale prints still tell them apart.
-constexpr const char* kColours[] = {"#1f4e9c", "#c0392b", "#2e8b3a", "#7d3c98", "#d35400",
-                                    "#5d4037"};
-constexpr const char* kDashes[] = {"", "7,3", "2,2", "9,3,2,3", "1,3", "12,4"};
+// z to pixels, downward from the top face. Through a sandwich whose core takes
+// more than half the thickness the axis is broken: the core is a narrow band,
+// and the faces above and below share the rest, each piece to its own linear
+// scale, so a ply is still a straight segment and the ticks give its true z.
+struct ZScale {
+  struct Piece {
+    double z_top, z_bottom, p_top, p_bottom;
+  };
+  double p0 = 0, p1 = 0;      // the pixels of the top and the bottom face
+  std::vector<Piece> pieces;  // from the top
+  int core = -1;              // the core's piece where the axis is broken
 
-std::string px(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", std::abs(v) < 0.005 ? 0.0 : v);
-  return buffer;
-}
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+  bool broken() const { return core >= 0; }
+  double operator()(double z) const {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const Piece& p = pieces[i];
+      if (z >= p.z_bottom || i + 1 == pieces.size())
+        return p.p_top + (z - p.z_top) / (p.z_bottom - p.z_top) * (p.p_bottom - p.p_top);
     }
+    return p0;
   }
-  return out;
-}
-
-double text_width(std::string_view text) { return display_width(text) * kCharWidth; }
-
-// A text cut with an ellipsis to fit a width.
-std::string fitted(const std::string& text, double width) {
-  if (text_width(text) <= width) return text;
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 &&
-        text_width(out) + 2 * kCharWidth > width)
-      break;
-    out += text[i];
-  }
-  while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
-  if (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0) out.pop_back();
-  return out + "…";
-}
-
-// Round tick values covering [low, high]: steps of 1, 2, 2.5 or 5 times a power of ten,
-// the axis running from the tick at or below low to the tick at or above high.
-struct Ticks {
-  double first = 0, step = 1;
-  int count = 2;  // tick values first + i * step, i < count
-  int decimals = 0;
-  double last() const { return first + (count - 1) * step; }
-  double value(int i) const { return first + i * step; }
 };
 
-Ticks round_ticks(double low, double high, int intervals) {
-  if (!(high > low)) {
-    const double half = low == 0 ? 1 : std::abs(low) * 0.5;
-    low -= half;
-    high += half;
+ZScale z_scale(const mech::Response& r, const mech::Laminate& laminate, double top) {
+  ZScale s;
+  s.p0 = top;
+  s.p1 = top + kPlotHeight;
+  const double h = r.z.front() - r.z.back();
+  int core = -1, cores = 0;
+  for (size_t k = 0; k < laminate.plies.size() && k + 1 < r.z.size(); ++k)
+    if (laminate.plies[k].core) core = static_cast<int>(k), ++cores;
+  const double above = core >= 0 ? r.z.front() - r.z[core] : 0;
+  const double below = core >= 0 ? r.z[core + 1] - r.z.back() : 0;
+  if (cores != 1 || !(r.z[core] - r.z[core + 1] > 0.5 * h) || !(above + below > 0)) {
+    s.pieces = {{r.z.front(), r.z.back(), s.p0, s.p1}};
+    return s;
   }
-  const double rough = (high - low) / intervals;
-  const double power = std::pow(10.0, std::floor(std::log10(rough)));
-  double mantissa = 10;
-  for (double m : {1.0, 2.0, 2.5, 5.0})
-    if (m * power >= rough * (1 - 1e-9)) {
-      mantissa = m;
-      break;
-    }
-  Ticks t;
-  t.step = mantissa * power;
-  const double first = std::floor(low / t.step + 1e-9);
-  const double last = std::ceil(high / t.step - 1e-9);
-  t.first = first * t.step;
-  t.count = static_cast<int>(last - first) + 1;
-  const int exponent = static_cast<int>(std::lround(std::log10(mantissa == 10 ? 10 * power : power)));
-  t.decimals = std::max(0, -exponent) + (mantissa == 2.5 ? 1 : 0);
-  return t;
-}
-
-std::string tick_label(double value, int decimals) {
-  if (std::abs(value) < 1e-12) value = 0;
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  std::string s = buffer;
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  const double faces = kPlotHeight - kCoreBand;
+  double p = top;
+  if (above > 0) {
+    s.pieces.push_back({r.z.front(), r.z[core], p, p + faces * above / (above + below)});
+    p = s.pieces.back().p_bottom;
+  }
+  s.core = static_cast<int>(s.pieces.size());
+  s.pieces.push_back({r.z[core], r.z[core + 1], p, p + kCoreBand});
+  p += kCoreBand;
+  if (below > 0) s.pieces.push_back({r.z[core + 1], r.z.back(), p, s.p1});
   return s;
 }
-
-// Ticks whose labels do not crowd each other along a length of `pixels`.
-Ticks readable_ticks(double low, double high, double pixels) {
-  for (int intervals = 5; intervals >= 1; --intervals) {
-    Ticks t = round_ticks(low, high, intervals);
-    double widest = 0;
-    for (int i = 0; i < t.count; ++i)
-      widest = std::max(widest, text_width(tick_label(t.value(i), t.decimals)));
-    if (t.count < 2 || pixels / (t.count - 1) >= widest + 8) return t;
-  }
-  return round_ticks(low, high, 1);
-}
-
-struct Scale {  // a linear map from a value to a pixel position
-  double v0, v1, p0, p1;
-  double operator()(double v) const { return p0 + (v - v0) / (v1 - v0) * (p1 - p0); }
-};
-
 struct Quantity {
   const char* id;     // panel id suffix
   const char* label;  // panel title before the unit
@@ -174,6 +122,10 @@ class Plot {
         << "</title>\n"
         << "<rect x=\"0\" y=\"0\" width=\"" << px(kPageWidth) << "\" height=\"" << px(height)
         << "\" fill=\"white\"/>\n"
+        << "<defs>\n<pattern id=\"core-hatch\" patternUnits=\"userSpaceOnUse\" width=\"6\" "
+        << "height=\"6\" patternTransform=\"rotate(45)\">\n<rect width=\"6\" height=\"6\" "
+        << "fill=\"#ececec\"/>\n<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"6\" stroke=\"#9a9a9a\" "
+        << "stroke-width=\"1.2\"/>\n</pattern>\n</defs>\n"
         << body_.str() << "</svg>\n";
   }
 
@@ -199,9 +151,8 @@ class Plot {
       body_ << "</g>\n";
       return y;
     }
-    const Scale z_scale{r.z.front(), r.z.back(), y + kPanelTitle, y + kPanelTitle + kPlotHeight};
     for (size_t row = 0; row < rows.size(); ++row) {
-      const Scale zs{z_scale.v0, z_scale.v1, y + kPanelTitle, y + kPanelTitle + kPlotHeight};
+      const ZScale zs = z_scale(r, *doc_.laminate, y + kPanelTitle);
       z_axis(r, zs);
       for (int c = 0; c < 3; ++c) stress_panel(r, id, rows[row][c], c, zs, round_off(r));
       if (row == 0 && r.has_failure) failure_panel(r, id, zs);
@@ -214,7 +165,7 @@ class Plot {
   }
 
   // The shared frame of a panel: its box, ply boundaries, the core band, the mid-plane.
-  void frame(const mech::Response& r, double x0, const Scale& zs, const std::string& title) {
+  void frame(const mech::Response& r, double x0, const ZScale& zs, const std::string& title) {
     const double x1 = x0 + panel_width_;
     body_ << "<text class=\"panel-title\" x=\"" << px(x0 + panel_width_ / 2) << "\" y=\""
           << px(zs.p0 - 11) << "\" text-anchor=\"middle\" font-size=\"12\">" << escaped(title)
@@ -222,11 +173,13 @@ class Plot {
     for (size_t k = 0; k < r.plies.size(); ++k) {
       if (!doc_.laminate->plies.at(k).core) continue;
       const double yt = zs(r.z[k]), yb = zs(r.z[k + 1]);
+      // A core drawn narrower than it is says so by its hatching.
       body_ << "<rect class=\"core\" x=\"" << px(x0) << "\" y=\"" << px(yt) << "\" width=\""
-            << px(panel_width_) << "\" height=\"" << px(yb - yt)
-            << "\" fill=\"#e4e4e4\" stroke=\"none\"/>\n";
-      // Near the band's top, clear of the mid-plane line through its middle.
-      if (yb - yt >= 14)
+            << px(panel_width_) << "\" height=\"" << px(yb - yt) << "\" fill=\""
+            << (zs.broken() ? "url(#core-hatch)" : "#e4e4e4") << "\" stroke=\"none\"/>\n";
+      // Near the band's top, clear of the mid-plane line through its middle; a
+      // hatched band is named in the ply column and the legend instead.
+      if (yb - yt >= 14 && !zs.broken())
         body_ << "<text class=\"core-label\" x=\"" << px(x0 + 6) << "\" y=\""
               << px(yb - yt >= 40 ? yt + 16 : (yt + yb) / 2 + 4)
               << "\" fill=\"#555555\">core</text>\n";
@@ -245,7 +198,7 @@ class Plot {
   }
 
   // Tick marks and labels along a panel's bottom edge; returns the value-to-pixel scale.
-  Scale x_axis(double x0, double low, double high, const Scale& zs) {
+  Scale x_axis(double x0, double low, double high, const ZScale& zs) {
     const Ticks t = readable_ticks(low, high, panel_width_);
     const Scale xs{t.first, t.last(), x0, x0 + panel_width_};
     for (int i = 0; i < t.count; ++i) {
@@ -261,18 +214,37 @@ class Plot {
     return xs;
   }
 
-  void z_axis(const mech::Response& r, const Scale& zs) {
+  void z_axis(const mech::Response& r, const ZScale& zs) {
     const double x0 = panel_x(0);
-    const Ticks t = round_ticks(r.z.back() * length_factor_, r.z.front() * length_factor_, 6);
-    for (int i = 0; i < t.count; ++i) {
-      const double z = t.value(i) / length_factor_;
-      // Ticks beyond the faces would leave the plot: the z axis spans the laminate exactly.
-      if (z > r.z.front() * (1 + 1e-9) + 1e-300 || z < r.z.back() * (1 + 1e-9) - 1e-300) continue;
-      const double y = zs(z);
-      body_ << "<line class=\"ztick\" x1=\"" << px(x0 - 4) << "\" y1=\"" << px(y) << "\" x2=\""
-            << px(x0) << "\" y2=\"" << px(y) << "\" stroke=\"black\" stroke-width=\"0.8\"/>\n"
-            << "<text class=\"ztick\" x=\"" << px(x0 - 6) << "\" y=\"" << px(y + 4)
-            << "\" text-anchor=\"end\">" << tick_label(t.value(i), t.decimals) << "</text>\n";
+    // Each face of a broken axis has ticks of its own, over its own z.
+    for (size_t i = 0; i < zs.pieces.size(); ++i) {
+      if (static_cast<int>(i) == zs.core) continue;
+      const ZScale::Piece& piece = zs.pieces[i];
+      const Ticks t = round_ticks(piece.z_bottom * length_factor_, piece.z_top * length_factor_,
+                                  zs.broken() ? 4 : 6);
+      for (int k = 0; k < t.count; ++k) {
+        const double z = t.value(k) / length_factor_;
+        // Ticks beyond the faces would leave the piece: it spans its plies exactly.
+        const double slack = 1e-9 * (r.z.front() - r.z.back());
+        if (z > piece.z_top + slack || z < piece.z_bottom - slack) continue;
+        const double y = zs(z);
+        body_ << "<line class=\"ztick\" x1=\"" << px(x0 - 4) << "\" y1=\"" << px(y) << "\" x2=\""
+              << px(x0) << "\" y2=\"" << px(y) << "\" stroke=\"black\" stroke-width=\"0.8\"/>\n"
+              << "<text class=\"ztick\" x=\"" << px(x0 - 6) << "\" y=\"" << px(y + 4)
+              << "\" text-anchor=\"end\">" << tick_label(t.value(k), t.decimals) << "</text>\n";
+      }
+    }
+    if (zs.broken()) {
+      // The break mark: two slanted strokes across the z axis in the core's band.
+      const ZScale::Piece& band = zs.pieces[zs.core];
+      const double middle = (band.p_top + band.p_bottom) / 2;
+      body_ << "<g class=\"z-break\">\n<rect x=\"" << px(x0 - 7) << "\" y=\"" << px(middle - 4)
+            << "\" width=\"14\" height=\"8\" fill=\"white\"/>\n";
+      for (double offset : {-3.0, 3.0})
+        body_ << "<line x1=\"" << px(x0 - 7) << "\" y1=\"" << px(middle + offset + 3) << "\" x2=\""
+              << px(x0 + 7) << "\" y2=\"" << px(middle + offset - 3)
+              << "\" stroke=\"black\" stroke-width=\"1\"/>\n";
+      body_ << "</g>\n";
     }
     const double cx = kMarginLeft + 8, cy = (zs.p0 + zs.p1) / 2;
     body_ << "<text class=\"z-title\" x=\"" << px(cx) << "\" y=\"" << px(cy)
@@ -280,23 +252,26 @@ class Plot {
           << ")\">z [" << length_unit_ << "], ply 1 at the top</text>\n";
   }
 
-  void ply_numbers(const mech::Response& r, const Scale& zs) {
+  static std::string angle_label(double angle) {
+    const std::string digits = shortest(angle == 0 ? 0.0 : angle);
+    return (digits[0] == '-' ? "\u2212" + digits.substr(1) : digits) + "°";
+  }
+
+  void ply_numbers(const mech::Response& r, const ZScale& zs) {
     const double x = panel_x(columns_ - 1) + panel_width_ + 4;
     body_ << "<text class=\"ply-heading\" x=\"" << px(x) << "\" y=\"" << px(zs.p0 - 11)
           << "\" font-size=\"9\">ply</text>\n";
     for (size_t k = 0; k < r.plies.size(); ++k) {
       const double yt = zs(r.z[k]), yb = zs(r.z[k + 1]);
       if (yb - yt < 9) continue;  // too thin to label without crowding
+      const mech::Ply& ply = doc_.laminate->plies.at(k);
       body_ << "<text class=\"ply-number\" x=\"" << px(x) << "\" y=\"" << px((yt + yb) / 2 + 3)
             << "\" font-size=\"9\">" << k + 1 << "</text>\n";
+      // The angle beside the number, in a column of its own: "1  0°", "2  −45°".
+      body_ << "<text class=\"ply-angle\" x=\"" << px(x + 14) << "\" y=\"" << px((yt + yb) / 2 + 3)
+            << "\" font-size=\"9\">" << (ply.core ? std::string("core") : angle_label(ply.angle))
+            << "</text>\n";
     }
-  }
-
-  std::string stroke(int material, double width) const {
-    std::string s = std::string("stroke=\"") + kColours[material % 6] + "\" stroke-width=\"" +
-                    px(width) + "\"";
-    if (*kDashes[material % 6]) s += std::string(" stroke-dasharray=\"") + kDashes[material % 6] + "\"";
-    return s;
   }
 
   // Stresses this far below the case's largest are round-off of a zero (the shear of a
@@ -313,7 +288,7 @@ class Plot {
   }
 
   void stress_panel(const mech::Response& r, const std::string& id, const Quantity& q, int column,
-                    const Scale& zs, double noise) {
+                    const ZScale& zs, double noise) {
     const double x0 = panel_x(column);
     auto stress = [&](size_t k, mech::Face f) {
       const mech::FaceState& s = r.plies[k].faces[static_cast<int>(f)];
@@ -342,7 +317,7 @@ class Plot {
     body_ << "</g>\n";
   }
 
-  void failure_panel(const mech::Response& r, const std::string& id, const Scale& zs) {
+  void failure_panel(const mech::Response& r, const std::string& id, const ZScale& zs) {
     const int criterion = static_cast<int>(options_.plot_criterion);
     const double x0 = panel_x(3);
     double low = 0, high = 1;  // 0 and the failure line always in range
@@ -377,7 +352,7 @@ class Plot {
               << "\" fill=\"none\" " << stroke(p.material, 1.2) << "/>\n";
       for (const auto& [x, y] : marks)
         body_ << "<circle class=\"fi-face\" cx=\"" << px(x) << "\" cy=\"" << px(y)
-              << "\" r=\"2.2\" fill=\"" << kColours[p.material % 6] << "\"/>\n";
+              << "\" r=\"2.2\" fill=\"" << kColours[p.material % kStyles] << "\"/>\n";
     }
     const mech::FirstPlyFailure& fpf = r.first_ply[criterion];
     if (fpf.LF && fpf.at.ply >= 1 && fpf.at.ply <= static_cast<int>(r.plies.size())) {
@@ -408,7 +383,8 @@ class Plot {
     }
     bool core = false;
     for (const mech::Ply& p : lam.plies) core |= p.core;
-    if (core) items.push_back({"core", 0, "core"});
+    if (core)
+      items.push_back({"core", 0, z_scale(r, lam, 0).broken() ? "core (not to scale)" : "core"});
     if (r.z.front() > 0 && r.z.back() < 0) items.push_back({"mid-plane", 0, "mid-plane"});
     if (r.has_failure) {
       items.push_back({"fi-one", 0, "FI = 1"});
@@ -433,8 +409,10 @@ class Plot {
         body_ << "<line x1=\"" << px(x) << "\" y1=\"" << px(y) << "\" x2=\"" << px(x + 24)
               << "\" y2=\"" << px(y) << "\" " << stroke(item.material, 2) << "/>\n";
       } else if (item.kind == "core") {
+        const bool hatched = z_scale(r, *doc_.laminate, 0).broken();
         body_ << "<rect x=\"" << px(x) << "\" y=\"" << px(y - 5) << "\" width=\"24\" height=\"10\""
-              << " fill=\"#e4e4e4\" stroke=\"#b0b0b0\" stroke-width=\"0.5\"/>\n";
+              << " fill=\"" << (hatched ? "url(#core-hatch)" : "#e4e4e4")
+              << "\" stroke=\"#b0b0b0\" stroke-width=\"0.5\"/>\n";
       } else if (item.kind == "mid-plane") {
         body_ << "<line x1=\"" << px(x) << "\" y1=\"" << px(y) << "\" x2=\"" << px(x + 24)
               << "\" y2=\"" << px(y)

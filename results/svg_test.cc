@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "results/results.h"
+#include "results/svg_reading.h"
 #include "results/test_document.h"
 
 namespace torvisk::results {
@@ -48,6 +49,8 @@ std::vector<std::string> elements(const std::string& svg, const std::string& tag
 
 std::string text_content(const std::string& element) { return element.substr(element.find('>') + 1); }
 
+using testing::tick_value;
+
 // The axis a reader sees: two tick labels and where they stand give value -> pixel.
 struct ReadAxis {
   double v0, p0, v1, p1;
@@ -59,7 +62,7 @@ ReadAxis x_axis_read(const std::string& panel) {
   EXPECT_GE(ticks.size(), 2u);
   const std::string& a = ticks.front();
   const std::string& b = ticks.back();
-  return {std::stod(text_content(a)), attribute(a, "x"), std::stod(text_content(b)),
+  return {tick_value(text_content(a)), attribute(a, "x"), tick_value(text_content(b)),
           attribute(b, "x")};
 }
 
@@ -67,8 +70,8 @@ ReadAxis z_axis_read(const std::string& svg) {
   const auto ticks = elements(svg, "text", "ztick");
   EXPECT_GE(ticks.size(), 2u);
   // A label's baseline sits 4 px below its tick.
-  return {std::stod(text_content(ticks[0])), attribute(ticks[0], "y") - 4,
-          std::stod(text_content(ticks[1])), attribute(ticks[1], "y") - 4};
+  return {tick_value(text_content(ticks[0])), attribute(ticks[0], "y") - 4,
+          tick_value(text_content(ticks[1])), attribute(ticks[1], "y") - 4};
 }
 
 // The worked cross-ply: ply 1's top-face sigma1 is 10 MPa at z = +0.125 mm, its bottom
@@ -98,27 +101,89 @@ TEST(Svg, SegmentsStandWhereTheAxesSayTheirValuesAre) {
   EXPECT_NEAR(attribute(xy_plies[1], "x2"), x_axis_read(txy)(-66), 0.02);
 }
 
-TEST(Svg, CoreBandSpansTheCoreFaces) {
+// The worked case with a core between its two plies: 0.125 mm of 0, the core,
+// 0.125 mm of -45 (the stresses as the worked case has them).
+testing::WorkedCase with_core(double core) {
   testing::WorkedCase w = testing::worked_case();
-  // Three plies: 0, a core from z = 0.125 mm to -0.375 mm, 90.
-  w.laminate.plies = {{0, 0.125e-3, 0, false}, {0, 0.5e-3, -1, true}, {90, 0.125e-3, 0, false}};
-  w.response.z = {0.375e-3, 0.125e-3, -0.375e-3, -0.5e-3};
+  const double t = 0.125e-3, h = 2 * t + core;
+  w.laminate.plies = {{0, t, 0, false}, {0, core, -1, true}, {-45, t, 0, false}};
+  w.response.z = {h / 2, h / 2 - t, -h / 2 + t, -h / 2};
   w.response.plies.insert(w.response.plies.begin() + 1, mech::PlyResponse{});
-  w.response.plies[1].faces[0].z = 0.125e-3;
-  w.response.plies[1].faces[2].z = -0.375e-3;
-  w.response.plies[0].faces[0].z = 0.375e-3;
-  w.response.plies[0].faces[2].z = 0.125e-3;
-  w.response.plies[2].faces[0].z = -0.375e-3;
-  w.response.plies[2].faces[2].z = -0.5e-3;
+  for (int k = 0; k < 3; ++k) {
+    w.response.plies[k].faces[0].z = w.response.z[k];
+    w.response.plies[k].faces[1].z = (w.response.z[k] + w.response.z[k + 1]) / 2;
+    w.response.plies[k].faces[2].z = w.response.z[k + 1];
+  }
+  return w;
+}
+
+// A core of less than half the thickness is drawn to scale, shaded.
+TEST(Svg, CoreBandSpansTheCoreFaces) {
+  const testing::WorkedCase w = with_core(0.125e-3);
   const std::string svg = svg_of(w.document());
   const ReadAxis z = z_axis_read(group(svg, "case1"));
   const auto cores = elements(group(svg, "case1-s2"), "rect", "core");
   ASSERT_EQ(cores.size(), 1u);
-  EXPECT_NEAR(attribute(cores[0], "y"), z(0.125), 0.02);
-  EXPECT_NEAR(attribute(cores[0], "y") + attribute(cores[0], "height"), z(-0.375), 0.02);
+  EXPECT_NEAR(attribute(cores[0], "y"), z(0.0625), 0.02);
+  EXPECT_NEAR(attribute(cores[0], "y") + attribute(cores[0], "height"), z(-0.0625), 0.02);
+  EXPECT_NE(cores[0].find("fill=\"#e4e4e4\""), std::string::npos);
   EXPECT_NE(svg.find(">core</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("class=\"z-break\""), std::string::npos);
   // Two plies drawn, none for the core.
   EXPECT_EQ(elements(group(svg, "case1-s2"), "line", "ply").size(), 2u);
+}
+
+// Through a core of more than half the thickness the z axis is broken: the
+// core a narrow hatched band with a break mark, each face spread over its own
+// part of the axis, its plies straight segments at their true z on its ticks.
+TEST(Svg, ThickCoreBreaksTheZAxis) {
+  const testing::WorkedCase w = with_core(10e-3);  // faces at 5 .. 5.125 mm and -5 .. -5.125 mm
+  const std::string svg = svg_of(w.document());
+  const std::string panel = group(svg, "case1-s1");
+  const auto cores = elements(panel, "rect", "core");
+  ASSERT_EQ(cores.size(), 1u);
+  const double band_top = attribute(cores[0], "y"), band_bottom = band_top + attribute(cores[0], "height");
+  const auto frames = elements(panel, "rect", "frame");
+  ASSERT_EQ(frames.size(), 1u);
+  const double plot = attribute(frames[0], "height");
+  EXPECT_LT(band_bottom - band_top, 0.12 * plot);  // narrow, where to scale it would be 98 %
+  EXPECT_NE(cores[0].find("fill=\"url(#core-hatch)\""), std::string::npos);
+  EXPECT_NE(svg.find("<pattern id=\"core-hatch\""), std::string::npos);
+  const std::string mark = svg.substr(svg.find("<g class=\"z-break\">"));
+  ASSERT_NE(svg.find("<g class=\"z-break\">"), std::string::npos);
+  const double mark_y = attribute(mark.substr(0, mark.find('>') + 60), "y");
+  EXPECT_GT(mark_y, band_top);
+  EXPECT_LT(mark_y, band_bottom);
+
+  // The ticks above the band read one face's z, those below the other's.
+  std::vector<std::pair<double, double>> above, below;  // pixel, value
+  for (const std::string& t : elements(group(svg, "case1"), "text", "ztick")) {
+    const double y = attribute(t, "y") - 4, v = tick_value(text_content(t));
+    (y < band_top + 0.01 ? above : below).emplace_back(y, v);
+  }
+  ASSERT_GE(above.size(), 2u);
+  ASSERT_GE(below.size(), 2u);
+  for (const auto& [y, v] : above) EXPECT_TRUE(v >= 5 - 1e-9 && v <= 5.125 + 1e-9) << v;
+  for (const auto& [y, v] : below) EXPECT_TRUE(v <= -5 + 1e-9 && v >= -5.125 - 1e-9) << v;
+  const ReadAxis top{above[0].second, above[0].first, above[1].second, above[1].first};
+  const ReadAxis bottom{below[0].second, below[0].first, below[1].second, below[1].first};
+  const auto plies = elements(panel, "line", "ply");
+  ASSERT_EQ(plies.size(), 2u);
+  EXPECT_NEAR(attribute(plies[0], "y1"), top(5.125), 0.02);
+  EXPECT_NEAR(attribute(plies[0], "y2"), top(5.0), 0.02);
+  EXPECT_NEAR(attribute(plies[1], "y1"), bottom(-5.0), 0.02);
+  EXPECT_NEAR(attribute(plies[1], "y2"), bottom(-5.125), 0.02);
+  EXPECT_NEAR(top(5.0), band_top, 0.02);
+  EXPECT_NEAR(bottom(-5.0), band_bottom, 0.02);
+  // The faces share the rest of the plot, each about half of it.
+  EXPECT_NEAR(band_top - attribute(frames[0], "y"), (plot - (band_bottom - band_top)) / 2, 0.02);
+
+  // Each ply labelled with its angle beside its number, a true minus sign.
+  const auto angles = elements(svg, "text", "ply-angle");
+  ASSERT_GE(angles.size(), 3u);
+  EXPECT_EQ(text_content(angles[0]), "0°");
+  EXPECT_EQ(text_content(angles[1]), "core");
+  EXPECT_EQ(text_content(angles[2]), "\u221245°");
 }
 
 // Tick values are round (1, 2, 2.5 or 5 times a power of ten apart) and cover the data.
@@ -134,7 +199,7 @@ TEST(Svg, TicksAreRoundAndCoverTheData) {
     const auto ticks = elements(group(svg, "case1-" + id), "text", "xtick");
     ASSERT_GE(ticks.size(), 2u);
     std::vector<double> values;
-    for (const auto& t : ticks) values.push_back(std::stod(text_content(t)));
+    for (const auto& t : ticks) values.push_back(tick_value(text_content(t)));
     const double step = values[1] - values[0];
     const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
     const double mantissa = step / power;

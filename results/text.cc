@@ -63,6 +63,24 @@ std::string num(double value) { return pad(" " + four_digits(value), kNumber); }
 
 std::string sci(double value) { return pad(" " + scientific(value), kNumber); }
 
+// The entries of one table block (values of one quantity and unit) with their round-off
+// shown as 0: an entry below 1e-12 of the block's largest magnitude is what is left of a
+// cancellation (τ12 = 5.8e-10 Pa in a 0° ply under 1e6 Pa), not a value. Only the text does
+// this; JSON and CSV keep every value as computed.
+class Block {
+ public:
+  void include(const mech::Vec3& v) {
+    for (int i = 0; i < 3; ++i)
+      if (std::isfinite(v[i])) largest_ = std::max(largest_, std::abs(v[i]));
+  }
+  double operator()(double value) const {
+    return std::abs(value) < 1e-12 * largest_ ? 0.0 : value;
+  }
+
+ private:
+  double largest_ = 0;
+};
+
 // At most eight columns, so seven criteria fit beside the ply and face: four
 // significant digits, fewer for a ratio of 1e5 and more.
 std::string sr_text(double sr) {
@@ -198,10 +216,12 @@ void write_midplane(std::ostream& out, const mech::Response& r, const UnitNames&
   } rows[] = {{"mechanical", r.strain_mechanical, r.curvature_mechanical},
               {"environmental", r.strain_environmental, r.curvature_environmental},
               {"total", r.strain_total, r.curvature_total}};
+  Block strains, curvatures;
+  for (const auto& row : rows) strains.include(row.strain), curvatures.include(row.curvature);
   for (const auto& row : rows) {
     out << pad(std::string("  ") + row.label, 16, false);
-    for (int j = 0; j < 3; ++j) out << sci(row.strain[j]);
-    for (int j = 0; j < 3; ++j) out << sci(row.curvature[j]);
+    for (int j = 0; j < 3; ++j) out << sci(strains(row.strain[j]));
+    for (int j = 0; j < 3; ++j) out << sci(curvatures(row.curvature[j]));
     out << '\n';
   }
 }
@@ -223,6 +243,23 @@ void write_plies(std::ostream& out, const Document& doc, const mech::Response& r
       << pad(std::string("z [") + u.length + "]", kNumber);
   for (int j = 0; j < 6; ++j) out << pad(labels[j], kNumber);
   out << '\n';
+  // The six columns of a face: stresses, then stresses or strains in the other block.
+  auto columns = [&](const mech::FaceState& f) {
+    const mech::Vec3& first = options.axes == Axes::xy ? f.stress_xy.total : f.stress_12.total;
+    const mech::Vec3& second = options.axes == Axes::both ? f.stress_xy.total
+                               : options.axes == Axes::a12 ? f.strain_12.total
+                                                           : f.strain_xy.total;
+    return std::pair<const mech::Vec3&, const mech::Vec3&>(first, second);
+  };
+  Block stresses, strains;
+  for (size_t k = 0; k < r.plies.size(); ++k)
+    for (mech::Face face : mech::kFaces) {
+      if (!options.faces[static_cast<int>(face)] || doc.laminate->plies.at(k).core) continue;
+      const auto [first, second] = columns(r.plies[k].faces[static_cast<int>(face)]);
+      stresses.include(first);
+      (options.axes == Axes::both ? stresses : strains).include(second);
+    }
+  const Block& second_block = options.axes == Axes::both ? stresses : strains;
   for (size_t k = 0; k < r.plies.size(); ++k) {
     const mech::Ply& p = doc.laminate->plies.at(k);
     for (mech::Face face : mech::kFaces) {
@@ -231,12 +268,9 @@ void write_plies(std::ostream& out, const Document& doc, const mech::Response& r
       out << "  " << pad(std::to_string(k + 1), 3) << pad(p.core ? "core" : four_digits(p.angle), 7)
           << "  " << pad(mech::name(face), 6, false) << num(f.z);
       if (!p.core) {
-        const mech::Vec3& first = options.axes == Axes::xy ? f.stress_xy.total : f.stress_12.total;
-        const mech::Vec3& second = options.axes == Axes::both ? f.stress_xy.total
-                                   : options.axes == Axes::a12 ? f.strain_12.total
-                                                               : f.strain_xy.total;
-        for (int j = 0; j < 3; ++j) out << sci(first[j]);
-        for (int j = 0; j < 3; ++j) out << sci(second[j]);
+        const auto [first, second] = columns(f);
+        for (int j = 0; j < 3; ++j) out << sci(stresses(first[j]));
+        for (int j = 0; j < 3; ++j) out << sci(second_block(second[j]));
       }
       out << '\n';
     }
@@ -254,7 +288,7 @@ std::string margin_text(const std::optional<double>& load_factor, double factor)
 }
 
 void write_failure(std::ostream& out, const mech::Response& r, const Document& doc,
-                   double factor, const WriteOptions& options) {
+                   const WriteOptions& options) {
   out << "  failure: strength ratio (SR) and mode of each criterion at each face\n";
   out << "  ply  face  ";
   for (mech::Criterion c : kAllCriteria) out << pad(mech::title(c), 12);
@@ -276,11 +310,38 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
   }
   out << "  modes: FT fibre tension, FC fibre compression, MT matrix tension, "
          "MC matrix compression, S shear\n";
+}
+
+bool no_mechanical_load(const mech::LoadCase& load) {
+  return load.N == mech::Vec3::Zero() && load.M == mech::Vec3::Zero();
+}
+
+// The first- and last-ply failure verdicts of one load case, each a line or a few, with the
+// margins of the load case's factor of safety. `unloaded`: no mechanical load to factor.
+void write_verdicts(std::ostream& out, const mech::Response& r, double factor, bool unloaded) {
+  // Without N or M there is nothing for a load factor to multiply: only the residual
+  // stresses can fail a ply, and then at a factor of 0. Said once when none does.
+  bool any_first = false, any_last = false;
+  for (mech::Criterion c : kAllCriteria) {
+    any_first |= r.first_ply[static_cast<int>(c)].LF.has_value();
+    if (r.last_ply) any_last |= !(*r.last_ply)[static_cast<int>(c)].steps.empty();
+  }
+  if (unloaded && !any_first) {
+    write_wrapped(out, "  first-ply failure: ",
+                  words("none (no mechanical load: N and M are zero, and the thermal and moisture "
+                        "stresses alone fail no ply under any criterion)"),
+                  "      ");
+    if (r.last_ply) out << "  last-ply failure: none (no mechanical load)\n";
+    return;
+  }
   for (mech::Criterion c : kAllCriteria) {
     const mech::FirstPlyFailure& f = r.first_ply[static_cast<int>(c)];
     if (!f.LF) {
-      out << "  first-ply failure: none (" << mech::title(c)
-          << ": no positive load factor fails a ply)\n";
+      write_wrapped(out, "  first-ply failure: ",
+                    words(std::string("none (") + mech::title(c) +
+                          (unloaded ? ": no mechanical load, and the residual stresses alone fail no ply)"
+                                    : ": no positive load factor fails a ply)")),
+                    "      ");
       continue;
     }
     std::string verdict = "λ = " + four_digits(*f.LF) + margin_text(f.LF, factor) + " (" +
@@ -291,13 +352,33 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
     write_wrapped(out, "  first-ply failure: ", words(verdict + ")"), "      ");
   }
   if (!r.last_ply) return;
+  const bool by_mode = r.discount == mech::Discount::mode;
+  if (any_last)
+    write_wrapped(out, "  ",
+                  words(std::string("last-ply failure by ") + (by_mode ? "discount by mode" : "total ply discount") +
+                        ": each step fails the plies of the least load factor and discounts them. The "
+                        "laminate carries the largest step factor, not always the last step's: a discount "
+                        "can raise the stresses in the plies left, so that a later step fails them at a "
+                        "lower factor."),
+                  "  ");
   for (mech::Criterion c : kAllCriteria) {
     const mech::LastPlyFailure& f = (*r.last_ply)[static_cast<int>(c)];
-    const bool by_mode = r.discount == mech::Discount::mode;
-    out << "  last-ply failure: "
-        << (f.LPF ? "λ = " + four_digits(*f.LPF) + margin_text(f.LPF, factor) : std::string("none"))
-        << " (" << mech::title(c) << (by_mode ? ", discount by mode)\n" : ", total ply discount)\n");
-    for (const mech::LastPlyStep& s : f.steps) {
+    // The load the laminate last carries is the largest step factor: a discount can raise
+    // the stresses of the plies left, so a later step may fail them at a lower factor.
+    size_t governing = 0;
+    for (size_t k = 0; k < f.steps.size(); ++k)
+      if (f.steps[k].LF > f.steps[governing].LF) governing = k;
+    std::string verdict = (f.LPF ? "λ = " + four_digits(*f.LPF) + margin_text(f.LPF, factor) : std::string("none")) +
+                          " (" + mech::title(c);
+    if (f.LPF) {
+      verdict += ", step " + std::to_string(governing + 1) + " of " + std::to_string(f.steps.size());
+      if (governing + 1 < f.steps.size()) verdict += ", larger than the later steps'";
+    } else if (unloaded) {
+      verdict += ", no mechanical load";
+    }
+    write_wrapped(out, "  last-ply failure: ", words(verdict + ")"), "      ");
+    for (size_t k = 0; k < f.steps.size(); ++k) {
+      const mech::LastPlyStep& s = f.steps[k];
       std::vector<std::string> pieces;
       for (size_t p = 0; p < s.plies.size(); ++p) {
         std::string detail = p < s.modes.size() ? mech::name(s.modes[p]) : "";
@@ -309,7 +390,8 @@ void write_failure(std::ostream& out, const mech::Response& r, const Document& d
         pieces.push_back(" " + std::to_string(s.plies[p]) + (detail.empty() ? "" : " (" + detail + ")") +
                          (p + 1 < s.plies.size() ? "," : ""));
       }
-      write_wrapped(out, "    λ = " + four_digits(s.LF) + (s.plies.size() == 1 ? ": ply" : ": plies"),
+      write_wrapped(out, "    step " + std::to_string(k + 1) + ", λ = " + four_digits(s.LF) +
+                             (s.plies.size() == 1 ? ": ply" : ": plies"),
                     pieces, "     ");
     }
   }
@@ -380,7 +462,8 @@ void write_plate(std::ostream& out, const Document& doc, const WriteOptions& opt
     write_no_failure(out, *doc.laminate);
     return;
   }
-  write_failure(out, b.response, doc, 1.0, options);
+  write_failure(out, b.response, doc, options);
+  write_verdicts(out, b.response, 1.0, false);  // the pressure is the load
   for (mech::Criterion c : kAllCriteria) {
     const mech::FirstPlyFailure& f = b.response.first_ply[static_cast<int>(c)];
     out << "  pressure at first-ply failure: "
@@ -416,24 +499,32 @@ void write_critical(std::ostream& out, const Document& doc) {
 void write_text(std::ostream& out, const Document& doc, const WriteOptions& options) {
   const UnitNames& u = unit_names(doc.units);
   if (!doc.title.empty()) write_wrapped(out, "", words(doc.title), "");
+  if (doc.id) out << "id: " << *doc.id << '\n';
   out << "units: " << u.system << " (stress "
       << u.stress << ", length " << u.length << ", temperature " << u.temperature << ", load "
       << u.load << ", moment " << u.moment << ")\n\n";
-  write_materials(out, *doc.laminate);
-  out << '\n';
-  write_laminate(out, doc);
-  if (!doc.responses.empty()) {
+  if (!options.summary) {
+    write_materials(out, *doc.laminate);
     out << '\n';
+    write_laminate(out, doc);
+  }
+  if (!doc.responses.empty()) {
+    if (!options.summary) out << '\n';
     write_constants(out, doc.responses.front()->constants, u);
   }
   for (size_t i = 0; i < doc.responses.size(); ++i) {
     const mech::Response& r = *doc.responses[i];
-    out << '\n';
-    write_load(out, doc, i);
-    write_midplane(out, r, u);
-    write_plies(out, doc, r, options);
+    if (options.summary) {
+      write_wrapped(out, "Load case " + std::to_string(i + 1) + ": ", words(doc.loads.at(i)->name), "  ");
+    } else {
+      out << '\n';
+      write_load(out, doc, i);
+      write_midplane(out, r, u);
+      write_plies(out, doc, r, options);
+    }
     if (r.has_failure) {
-      write_failure(out, r, doc, doc.loads.at(i)->factor, options);
+      if (!options.summary) write_failure(out, r, doc, options);
+      write_verdicts(out, r, doc.loads.at(i)->factor, no_mechanical_load(*doc.loads.at(i)));
     } else {
       write_no_failure(out, *doc.laminate);
     }

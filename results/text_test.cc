@@ -78,28 +78,117 @@ Load case 1: tension
   first-ply failure: λ = 1.2, MS = -0.04 (Hoffman, ply 2 top, matrix tension)
   first-ply failure: none (Hashin: no positive load factor fails a ply)
   first-ply failure: λ = 1.75, MS = 0.4 (Puck, ply 2 top, matrix tension)
-  last-ply failure: λ = 4.5, MS = 2.6 (max stress, total ply discount)
-    λ = 0: ply 2 (matrix tension)
-    λ = 4.5: ply 1 (fibre tension)
-  last-ply failure: λ = 2.5, MS = 1 (max strain, total ply discount)
-    λ = 2.5: ply 2 (matrix tension)
-  last-ply failure: λ = 4.25, MS = 2.4 (Tsai-Hill, total ply discount)
-    λ = 1.5: ply 2 (matrix tension)
-    λ = 4.25: ply 1 (shear)
-  last-ply failure: λ = 3.5, MS = 1.8 (Tsai-Wu, total ply discount)
-    λ = 1.25: ply 2 (matrix tension)
-    λ = 3.5: ply 1 (fibre tension)
-  last-ply failure: λ = 3.7, MS = 1.96 (Hoffman, total ply discount)
-    λ = 1.2: ply 2 (matrix tension)
-    λ = 3.7: ply 1 (matrix tension)
-  last-ply failure: none (Hashin, total ply discount)
-  last-ply failure: λ = 5.25, MS = 3.2 (Puck, total ply discount)
-    λ = 1.75: ply 2 (matrix tension)
-    λ = 5.25: ply 1 (fibre tension)
+  last-ply failure by total ply discount: each step fails the plies of the least load factor and
+  discounts them. The laminate carries the largest step factor, not always the last step's: a
+  discount can raise the stresses in the plies left, so that a later step fails them at a lower
+  factor.
+  last-ply failure: λ = 4.5, MS = 2.6 (max stress, step 2 of 2)
+    step 1, λ = 0: ply 2 (matrix tension)
+    step 2, λ = 4.5: ply 1 (fibre tension)
+  last-ply failure: λ = 2.5, MS = 1 (max strain, step 1 of 1)
+    step 1, λ = 2.5: ply 2 (matrix tension)
+  last-ply failure: λ = 4.25, MS = 2.4 (Tsai-Hill, step 2 of 2)
+    step 1, λ = 1.5: ply 2 (matrix tension)
+    step 2, λ = 4.25: ply 1 (shear)
+  last-ply failure: λ = 3.5, MS = 1.8 (Tsai-Wu, step 2 of 2)
+    step 1, λ = 1.25: ply 2 (matrix tension)
+    step 2, λ = 3.5: ply 1 (fibre tension)
+  last-ply failure: λ = 3.7, MS = 1.96 (Hoffman, step 2 of 2)
+    step 1, λ = 1.2: ply 2 (matrix tension)
+    step 2, λ = 3.7: ply 1 (matrix tension)
+  last-ply failure: none (Hashin)
+  last-ply failure: λ = 5.25, MS = 3.2 (Puck, step 2 of 2)
+    step 1, λ = 1.75: ply 2 (matrix tension)
+    step 2, λ = 5.25: ply 1 (fibre tension)
 
 critical margin of safety: -1 (load case "tension", factor 1.25, max stress, ply 2 top, matrix
   tension)
 )");
+}
+
+// The last-ply failure is the largest step factor; when a later step fails the plies left at
+// a lower factor, the verdict names the governing step and says it is larger.
+TEST(TextSummary, LastPlyFailureNamesTheGoverningStep) {
+  testing::WorkedCase w = testing::worked_case();
+  w.response.last_ply->at(3) = mech::LastPlyFailure{
+      3.5, {{1.25, {2}, {mech::Mode::matrix_tension}}, {3.5, {1}, {mech::Mode::fibre_tension}},
+            {2.0, {3}, {mech::Mode::shear}}}};
+  const std::string text = text_of(w.document());
+  EXPECT_NE(text.find("  last-ply failure: λ = 3.5, MS = 1.8 (Tsai-Wu, step 2 of 3, larger than the later steps')\n"
+                      "    step 1, λ = 1.25: ply 2 (matrix tension)\n"
+                      "    step 2, λ = 3.5: ply 1 (fibre tension)\n"
+                      "    step 3, λ = 2: ply 3 (shear)\n"),
+            std::string::npos) << text;
+}
+
+// A load case of temperature and moisture alone has nothing for a load factor to multiply.
+TEST(TextSummary, NoMechanicalLoadSaysSo) {
+  testing::WorkedCase w = testing::worked_case();
+  w.load.N = mech::Vec3::Zero();
+  // The residual stresses alone fail ply 2 under maximum stress (λ = 0); Hashin fails nothing.
+  std::string text = text_of(w.document());
+  EXPECT_NE(text.find("  first-ply failure: none (Hashin: no mechanical load, and the residual stresses "
+                      "alone fail no ply)\n"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("  last-ply failure: none (Hashin, no mechanical load)\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("no positive load factor"), std::string::npos) << text;
+  // When nothing fails, one line says so for every criterion.
+  for (mech::FirstPlyFailure& f : w.response.first_ply) f = {};
+  for (mech::LastPlyFailure& f : *w.response.last_ply) f = {};
+  text = text_of(w.document());
+  EXPECT_NE(text.find("\n  first-ply failure: none (no mechanical load: N and M are zero, and the thermal and "
+                      "moisture\n      stresses alone fail no ply under any criterion)\n"
+                      "  last-ply failure: none (no mechanical load)\n"),
+            std::string::npos) << text;
+  EXPECT_EQ(text.find("Tsai-Wu:"), std::string::npos) << text;
+}
+
+// Round-off of a cancellation prints as 0: below 1e-12 of the largest entry of its block (the
+// stresses of the ply table, the mid-plane strains, the curvatures), whatever its own size.
+TEST(TextSummary, RoundOffOfItsBlockPrintsAsZero) {
+  testing::WorkedCase w = testing::worked_case();
+  // The block's largest stress is 66 MPa (ply 2 bottom, τxy): 6.6e-5 Pa is just below 1e-12 of it,
+  // 6.7e-5 Pa just above.
+  w.response.plies[0].faces[0].stress_12.total = {6.5e-5, 6.7e-5, -6.5e-5};
+  w.response.strain_mechanical[2] = 4.4e-20;  // the block's largest strain is 3.02e-4
+  w.response.curvature_total[2] = 2.0e-12;    // the curvatures' largest is 2.625 /m
+  const std::string text = text_of(w.document());
+  EXPECT_NE(text.find("    1      0  top      0.000125  0.000e+00  6.700e-05  0.000e+00 -1.000e+07"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("  mechanical      1.000e-05 -2.000e-06  0.000e+00  1.250e-01"), std::string::npos) << text;
+  EXPECT_NE(text.find("  total          -2.900e-04 -3.020e-04  0.000e+00  2.625e+00 -2.625e+00  0.000e+00"),
+            std::string::npos) << text;
+  // A value alone in its block is no round-off: a small strain among zeros keeps its digits.
+  w.response.strain_mechanical = {4.4e-20, 0, 0};
+  w.response.strain_environmental = mech::Vec3::Zero();
+  w.response.strain_total = mech::Vec3::Zero();
+  EXPECT_NE(text_of(w.document()).find("  mechanical      4.400e-20  0.000e+00  0.000e+00"), std::string::npos);
+}
+
+// The summary: the title, the constants and the verdict lines of each load case.
+TEST(TextSummary, SummaryIsTheConstantsAndTheVerdicts) {
+  const testing::WorkedCase w = testing::worked_case();
+  WriteOptions options;
+  options.summary = true;
+  Document doc = w.document();
+  doc.id = "run-7";
+  const std::string text = text_of(doc, options);
+  EXPECT_EQ(text.rfind(R"(cross-ply, tension after cure
+id: run-7
+units: SI (stress Pa, length m, temperature degC, load N/m, moment N*m/m)
+
+Engineering constants         Ex [Pa]      Ey [Pa]     Gxy [Pa]         nuxy         nuyx
+  in-plane                  9.597e+10    9.597e+10     7.17e+09      0.03013      0.03013
+  flexural (Ef, Gf, nuf)    1.601e+11    3.187e+10     7.17e+09       0.1234      0.02456
+  apparent values: [B] is not zero, so stretching and bending couple
+Load case 1: tension
+  first-ply failure: λ = 0, MS = -1 (max stress, ply 2 top, matrix tension, by the residual
+      stresses alone)
+)", 0), 0u) << text;
+  EXPECT_EQ(text.find("Materials"), std::string::npos) << text;
+  EXPECT_EQ(text.find("mid-plane"), std::string::npos) << text;
+  EXPECT_NE(text.find("  last-ply failure: λ = 3.5, MS = 1.8 (Tsai-Wu, step 2 of 2)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\ncritical margin of safety: -1 "), std::string::npos) << text;
 }
 
 // One axis system leaves room for its stress-producing strains beside the stresses;
@@ -165,10 +254,11 @@ TEST(TextSummary, NoFailureNamesTheMaterialsWithoutStrengths) {
 TEST(TextSummary, NumbersWithThreeDigitExponentsKeepABlankBetween) {
   testing::WorkedCase w = testing::worked_case();
   w.load.N = mech::Vec3(1.01e300, -1.05e284, -2.5e-300);
-  w.response.strain_mechanical = mech::Vec3(-1.5e-300, 2.25e300, -3e100);
+  // Within 1e12 of the block's largest strain, so no entry is taken for round-off.
+  w.response.strain_mechanical = mech::Vec3(-1.5e300, 2.25e300, -3e290);
   const std::string text = text_of(w.document());
   EXPECT_NE(text.find("  N [N/m]         1.01e+300 -1.05e+284  -2.5e-300\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  mechanical     -1.500e-300 2.250e+300 -3.000e+100  1.250e-01"), std::string::npos)
+  EXPECT_NE(text.find("  mechanical     -1.500e+300 2.250e+300 -3.000e+290  1.250e-01"), std::string::npos)
       << text;
 }
 

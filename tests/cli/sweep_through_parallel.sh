@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A sweep through GNU parallel, as the documentation shows it: [0/±θ/90]s for
+# A sweep through GNU parallel, as the manual shows it: [0/±θ/90]s for
 # θ = 0..90 in chunks of 10 lines over several jobs. Every case must come back
 # exactly once, as one JSON line; with -k, in the order sent.
 #
@@ -34,4 +34,20 @@ for out in any kept; do
   jq -s -e 'all(has("constants") and (.load_cases[0].first_ply_failure.tsai_wu.LF | type == "number"))' \
     "$scratch/$out" >/dev/null || { echo "--- $out: a result without its load factor"; failed=1; }
 done
+
+# The manual's form: each job reads its own block of the file (--pipepart -a,
+# --block -1: one block per job slot), the order kept. A bad line fails its
+# job alone: parallel exits with the count of failed jobs, 1, and the line's
+# error object carries its id, which traces it across the blocks.
+{ sed -n 1,40p "$scratch/cases"
+  printf '{"id": "bad-41", "units": "SI", "materials": {"cf": {"library": "T300/5208"}}, "laminate": {"layup": "[0/x]"}, "load": [{"N": [1e5, 0, 0]}]}\n'
+  sed -n '41,$p' "$scratch/cases"; } >"$scratch/with_bad"
+parallel --will-cite -k --pipepart -a "$scratch/with_bad" --block -1 -j4 "$program" analyse --summary - >"$scratch/part"
+status=$?
+[ $status -eq 1 ] || { echo "--- pipepart: parallel exited $status, expected 1 (one failed job)"; failed=1; }
+[ "$(wc -l <"$scratch/part")" -eq 92 ] || { echo "--- pipepart: $(wc -l <"$scratch/part") lines, 92 sent"; failed=1; }
+[ "$(sed -n 41p "$scratch/part" | jq -c '{id, error}')" = '{"id":"bad-41","error":"layup \"[0/x]\": expected a number"}' ] \
+  || { echo "--- pipepart: line 41 is $(sed -n 41p "$scratch/part")"; failed=1; }
+[ "$(jq -r 'select(.title) | .title' "$scratch/part")" = "$sent" ] \
+  || { echo "--- pipepart: the order sent is not the order received"; failed=1; }
 exit $failed

@@ -24,13 +24,26 @@ dpkg-deb -x "$deb" "$root" || { echo "--- dpkg-deb -x failed"; exit 1; }
 
 for f in usr/bin/torvisk usr/share/torvisk/MATLDATA.MKS usr/share/torvisk/MATLDATA.ENG \
          usr/share/torvisk/materials/tsai-hahn-1980-si.toml usr/share/torvisk/materials/tsai-hahn-1980-us.toml \
-         usr/share/torvisk/materials/wwfe-1998.toml \
+         usr/share/torvisk/materials/wwfe-1998.toml usr/share/bash-completion/completions/torvisk \
          usr/share/man/man1/torvisk.1.gz usr/share/man/man5/torvisk-files.5.gz \
          usr/share/doc/torvisk/copyright usr/share/doc/torvisk/changelog.gz \
          usr/share/doc/torvisk/examples/README.md; do
   [ -f "$root/$f" ] || fail "the package lacks $f"
 done
 [ -x "$root/usr/bin/torvisk" ] || fail "usr/bin/torvisk is not executable"
+
+# Built with dpkg-buildflags' hardening: bound at load (-z now), read-only
+# relocations, and a copyright file in the machine-readable format naming the
+# code of others compiled in.
+if command -v readelf >/dev/null; then
+  readelf -d "$root/usr/bin/torvisk" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' || fail "usr/bin/torvisk is not linked with -z now"
+  readelf -l "$root/usr/bin/torvisk" | grep -q GNU_RELRO || fail "usr/bin/torvisk has no RELRO segment"
+fi
+copyright=$root/usr/share/doc/torvisk/copyright
+head -n 1 "$copyright" | grep -q '^Format: .*copyright-format/1.0/' || fail "copyright is not machine-readable"
+for name in Eigen toml++ nlohmann-json CLI11 libstdc++ MPL-2.0 BSD-3-clause GCC-exception-3.1; do
+  grep -qF "$name" "$copyright" || fail "copyright does not name $name"
+done
 
 # The dependencies come from the program's own libraries: libstdc++6 only
 # when the C++ runtime is linked dynamically (TORVISK_STATIC_RUNTIME=OFF, as a

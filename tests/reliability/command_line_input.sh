@@ -76,12 +76,13 @@ expect_status 3 "200000 deep"
 [ "$(head -1 "$out")" = '{"line":1,"error":"arrays and objects nested deeper than 256"}' ] || fail "200000 deep: [$(head -1 "$out")]"
 [ "$(wc -l <"$out")" = 2 ] || fail "200000 deep: the next line"
 
-# A layup 50000 groups deep: refused at the group beyond 32.
+# A layup 50000 groups deep: refused at the group beyond 32 (the layup's
+# column 34, the file's 43).
 { printf 'units = "SI"\n[materials.cf]\nlibrary = "T300/5208"\n[laminate]\nlayup = "['
   head -c 50000 /dev/zero | tr '\0' '('; printf 0; head -c 50000 /dev/zero | tr '\0' ')'; printf ']"\n[[load]]\n'; } >"$work/deep.toml"
 bounded /dev/null analyse deep.toml
 expect_status 3 "layup 50000 deep"
-grep -q '^deep.toml:5: layup "\[((((.*": column 34: groups may nest at most 32 deep$' "$err" || fail "layup 50000 deep: [$(head -c 200 "$err")]"
+grep -q '^deep.toml:5:43: layup "\[((((.*": groups may nest at most 32 deep$' "$err" || fail "layup 50000 deep: [$(head -c 200 "$err")]"
 rm "$work/deep.toml"
 
 # 100000 load cases: refused at the first beyond 1000, before any analysis.
