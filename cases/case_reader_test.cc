@@ -3,6 +3,7 @@
 #include "cases/case_reader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -546,7 +547,8 @@ TEST(CaseReader, PlyTablesAndLoadCasesAreBounded) {
 // writer) and at most 16 MiB of it; everything else is refused at once,
 // named by its reason.
 TEST(CaseReader, OnlyRegularFilesOfBoundedSizeAreRead) {
-  const std::string folder = ::testing::TempDir() + "/bounded_files";
+  // Of this process alone, so test runs side by side never share its files.
+  const std::string folder = ::testing::TempDir() + "/bounded_files." + std::to_string(::getpid());
   std::filesystem::create_directories(folder);
   const std::string fifo = folder + "/fifo.toml";
   std::filesystem::remove(fifo);

@@ -15,7 +15,6 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "design/search.h"
-#include "mechanics/plate.h"
 #include "results/design.h"
 #include "results/format.h"
 
@@ -195,11 +194,7 @@ int design_search(const DesignOptions& o) {
     problem.loads.push_back(load);
   }
   // With a [plate], every candidate must also stand its loads without buckling.
-  if (c.plate) {
-    problem.buckling = [plate = *c.plate](const mech::Laminate& laminate, const mech::LoadCase& load) {
-      return mech::plate_buckling(laminate, load.N, plate).lambda;
-    };
-  }
+  if (c.plate) problem.buckling = design::plate_buckling_of(*c.plate);
 
   design::Progress progress;
   design::SearchResult found;

@@ -35,16 +35,32 @@ mech::Laminate laminate_of(const Problem& problem, const std::vector<int>& stack
   return laminate;
 }
 
-BucklingCheck check_buckling(const Problem& problem, const mech::Laminate& laminate) {
+BucklingCheck check_buckling(const Problem& problem, const mech::Laminate& laminate, bool exact) {
   BucklingCheck check;
   if (!problem.buckling) return check;
   for (const mech::LoadCase& load : problem.loads) {
-    const std::optional<double> lambda = problem.buckling(laminate, load);
+    const double factor = safety_factor(load);
+    const std::optional<double> lambda = problem.buckling(laminate, load, exact ? 0.0 : factor);
     if (!lambda) continue;  // no compression: it does not buckle
-    if (*lambda < safety_factor(load)) check.passes = false;
+    if (*lambda < factor) check.passes = false;
     if (!check.smallest || *lambda < *check.smallest) check.smallest = lambda;
+    if (!check.passes && !exact) break;
   }
   return check;
+}
+
+std::function<std::optional<double>(const mech::Laminate&, const mech::LoadCase&, double)>
+plate_buckling_of(const mech::Plate& plate) {
+  return [plate](const mech::Laminate& laminate, const mech::LoadCase& load, double needed) {
+    const mech::Mat3 D = mech::plate_stiffness(laminate);
+    if (load.N(2) == 0 && (D(0, 2) != 0 || D(1, 2) != 0)) {
+      mech::Mat3 uncoupled = D;
+      uncoupled(0, 2) = uncoupled(2, 0) = uncoupled(1, 2) = uncoupled(2, 1) = 0;
+      const std::optional<double> term = mech::plate_buckling(uncoupled, load.N, plate).lambda;
+      if (term && *term < needed) return term;
+    }
+    return mech::plate_buckling(D, load.N, plate).lambda;
+  };
 }
 
 std::optional<mech::CriticalMargin> critical_margin(const Problem& problem,

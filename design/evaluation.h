@@ -19,6 +19,7 @@
 #include "mechanics/failure.h"
 #include "mechanics/laminate.h"
 #include "mechanics/margins.h"
+#include "mechanics/plate.h"
 #include "mechanics/mechanics.h"
 
 namespace torvisk::design {
@@ -32,9 +33,20 @@ struct Problem {
   std::vector<mech::LoadCase> loads;  // moisture indexed by material 0, the only one
   mech::CriterionSet criteria = mech::kEveryCriterion;  // the criteria that sign a design off
   /// With a plate: the buckling factor of a laminate under a load case's N,
-  /// none when no positive factor buckles it. Empty without a plate.
-  std::function<std::optional<double>(const mech::Laminate&, const mech::LoadCase&)> buckling;
+  /// none when no positive factor buckles it; when the factor falls short of
+  /// `needed`, any value short of it will do. Empty without a plate.
+  std::function<std::optional<double>(const mech::Laminate&, const mech::LoadCase&, double needed)>
+      buckling;
 };
+
+/// The buckling factor of a simply supported plate (mech::plate_buckling)
+/// as Problem::buckling asks for it. Where Nxy = 0 the single sine term of
+/// the uncoupled closed form (D16 = D26 = 0) comes first: that term is one of
+/// the series' own and D16, D26 add nothing to its energy, so the series'
+/// factor is at most the term's, and a term short of `needed` settles it
+/// without the series' eigenvalue problem.
+std::function<std::optional<double>(const mech::Laminate&, const mech::LoadCase&, double)>
+plate_buckling_of(const mech::Plate& plate);
 
 /// A laminate's buckling over the load cases: whether every load case's
 /// factor reaches its factor of safety (none passes), and the smallest.
@@ -42,7 +54,9 @@ struct BucklingCheck {
   bool passes = true;
   std::optional<double> smallest;
 };
-BucklingCheck check_buckling(const Problem& problem, const mech::Laminate& laminate);
+/// `exact`: the smallest factor itself; otherwise the check may stop at the
+/// first load case that buckles below its factor of safety.
+BucklingCheck check_buckling(const Problem& problem, const mech::Laminate& laminate, bool exact = true);
 
 /// The factor of safety of a load case (ultimate over limit).
 double safety_factor(const mech::LoadCase& load);

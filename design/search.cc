@@ -252,9 +252,9 @@ class Walker {
     // Buckling asks for the whole bending stiffness, so it is asked only of
     // a sequence that would enter the list.
     if (setup_.problem->buckling) {
-      const BucklingCheck b = check_buckling(*setup_.problem, laminate_of(*setup_.problem, c.stack));
+      const BucklingCheck b = check_buckling(*setup_.problem, laminate_of(*setup_.problem, c.stack), false);
       if (!b.passes) return;
-      c.buckling = b.smallest;
+      c.buckling = b.smallest;  // exact: only a factor short of its need is ever bounded
     }
     const auto at = std::upper_bound(list_.begin(), list_.end(), c,
                                      [](const Candidate& x, const Candidate& y) { return better(x, y); });

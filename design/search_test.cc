@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mechanics/plate.h"
 #include "mechanics/test_materials.h"
 
 namespace torvisk::design {
@@ -94,7 +95,7 @@ bool rules_hold(const std::vector<double>& angles, const std::vector<int>& s, co
 
 // A stand-in for the plate's buckling factor that the search must respect:
 // a wide plate of length a buckling as a column, pi^2 D11 / (a^2 (-Nx)).
-std::optional<double> column_buckling(const mech::Laminate& laminate, const mech::LoadCase& load) {
+std::optional<double> column_buckling(const mech::Laminate& laminate, const mech::LoadCase& load, double) {
   if (!(load.N(0) < 0)) return std::nullopt;
   const double a = 0.05;
   const mech::Response r = mech::analyse(laminate, load);
@@ -107,7 +108,7 @@ bool buckles(const Problem& p, const std::vector<int>& stack) {
   laminate.materials = {p.material};
   for (int a : stack) laminate.plies.push_back({p.angles[a], p.ply_thickness, 0, false});
   for (const mech::LoadCase& load : p.loads)
-    if (const auto lambda = p.buckling(laminate, load); lambda && *lambda < 1) return true;
+    if (const auto lambda = p.buckling(laminate, load, 0.0); lambda && *lambda < 1) return true;
   return false;
 }
 
@@ -260,6 +261,34 @@ TEST(Search, ExaminesExactlyWhatTheRulesAllow) {
     const SearchResult found = search(p, o);
     EXPECT_TRUE(found.designs.empty());
     EXPECT_EQ(found.examined, obeying) << "rules: " << combination;
+  }
+}
+
+// The plate's single-term bound cuts the series' eigenvalue problem short
+// only where the series would fail the sequence too: the same designs, with
+// the same buckling factors, as asking the series of every candidate.
+TEST(Search, PlateBoundLosesNoDesign) {
+  Problem p = problem({load_case("compression", {-60e3, 0, 0}), load_case("biaxial", {-20e3, -20e3, 0})});
+  mech::Plate plate;
+  plate.a = 0.2;
+  plate.b = 0.15;
+  p.buckling = plate_buckling_of(plate);
+  SearchOptions o;
+  o.min_plies = 8;
+  o.max_plies = 16;
+  o.top = 12;
+  o.threads = 4;
+  const SearchResult bounded = search(p, o);
+  p.buckling = [plate](const mech::Laminate& laminate, const mech::LoadCase& load, double) {
+    return mech::plate_buckling(laminate, load.N, plate).lambda;
+  };
+  const SearchResult series = search(p, o);
+  ASSERT_FALSE(series.designs.empty());
+  ASSERT_EQ(bounded.designs.size(), series.designs.size());
+  for (std::size_t k = 0; k < series.designs.size(); ++k) {
+    EXPECT_EQ(bounded.designs[k].stack, series.designs[k].stack);
+    EXPECT_EQ(bounded.designs[k].buckling, series.designs[k].buckling);
+    EXPECT_GE(*series.designs[k].buckling, 1.0);
   }
 }
 

@@ -455,14 +455,17 @@ void write_plate(std::ostream& out, const Document& doc, const WriteOptions& opt
       << " on the top face\n";
   out << "    largest deflection w = " << scientific(b.w_max) << length << " at x = "
       << four_digits(b.x) << length << ", y = " << four_digits(b.y) << length << '\n';
-  out << "    moments there [" << u.moment << "]: Mx " << scientific(b.M[0]) << ", My "
-      << scientific(b.M[1]) << ", Mxy " << scientific(b.M[2]) << '\n';
-  write_plies(out, doc, b.response, options);
+  Block moments;
+  moments.include(b.M);
+  out << "    moments there [" << u.moment << "]: Mx " << scientific(moments(b.M[0])) << ", My "
+      << scientific(moments(b.M[1])) << ", Mxy " << scientific(moments(b.M[2])) << '\n';
+  // A summary keeps the verdicts, as it does for the load cases, not the tables.
+  if (!options.summary) write_plies(out, doc, b.response, options);
   if (!b.response.has_failure) {
     write_no_failure(out, *doc.laminate);
     return;
   }
-  write_failure(out, b.response, doc, options);
+  if (!options.summary) write_failure(out, b.response, doc, options);
   write_verdicts(out, b.response, 1.0, false);  // the pressure is the load
   for (mech::Criterion c : kAllCriteria) {
     const mech::FirstPlyFailure& f = b.response.first_ply[static_cast<int>(c)];
@@ -529,11 +532,11 @@ void write_text(std::ostream& out, const Document& doc, const WriteOptions& opti
       write_no_failure(out, *doc.laminate);
     }
   }
-  write_critical(out, doc);
   if (doc.plate && doc.plate_response) {
     out << '\n';
     write_plate(out, doc, options);
   }
+  write_critical(out, doc);  // last, so a script or a reader finds the verdict at the end
 }
 
 void write_plate_text(std::ostream& out, const Document& doc, const WriteOptions& options) {
