@@ -165,7 +165,7 @@ bool reaches(const Vec3& x, const Limits& l) {
 // Maximum stress (or strain): FI = max(x1/L1t or -x1/L1c, x2/L2t or -x2/L2c,
 // |x12|/L12), SR = 1/FI. Each term is linear in lambda, so it reaches its
 // limit at one factor, and LF is the smallest of the three.
-CriterionResult maximum(const Vec3& r, const Vec3& m, const Limits& l, Want want) {
+[[gnu::always_inline]] inline CriterionResult maximum(const Vec3& r, const Vec3& m, const Limits& l, Want want) {
   CriterionResult out;
   if (want == Want::all) {
     const Vec3 x = r + m;
@@ -363,7 +363,7 @@ Quadratic hoffman_form(const Strengths& s) {
   return f;
 }
 
-CriterionResult quadratic(const Path& p, const Quadratic& f, const Strengths& s, Want want) {
+[[gnu::always_inline]] inline CriterionResult quadratic(const Path& p, const Quadratic& f, const Strengths& s, Want want) {
   const Vec3 &r = p.r, &m = p.m, &x = p.x;
   CriterionResult out;
   if (want == Want::all) {
