@@ -300,6 +300,26 @@ struct Crossing {
   return c;
 }
 
+// The same on the first piece, from 0, given the family's value at r under
+// the signs of r itself: the piece's value at 0 is that one whenever the
+// piece keeps those signs, and is worked out afresh only when it does not
+// (a zero component whose path turns to compression).
+[[gnu::always_inline]] inline Crossing hashin_first_crossing(const Quadratic family[2], const Path& p,
+                                                             int i, bool start_tension, double at_r,
+                                                             double hi) {
+  Crossing c;
+  c.tension = tension_between(p, i, 0);
+  const Quadratic& f = family[c.tension];
+  const double value_at_0 = c.tension == start_tension ? at_r : value(f, p.r);
+  if (value_at_0 >= 1) {
+    c.at = 0.0;
+    return c;
+  }
+  const double a = form(f, p.m, p.m), b = 2 * form(f, p.r, p.m) + linear(f, p.m);
+  c.at = first_root(a, b, value_at_0 - 1, 0, hi);
+  return c;
+}
+
 CriterionResult hashin(const Path& p, const CriterionForms& forms, Want want) {
   const Vec3 &r = p.r, &x = p.x;
   CriterionResult out;
@@ -331,8 +351,10 @@ CriterionResult hashin(const Path& p, const CriterionForms& forms, Want want) {
   // two pieces. A family's second piece matters only when it starts before
   // the other family's crossing.
   const double fibre_change = sign_change(p, 0), matrix_change = sign_change(p, 1);
-  Crossing by_fibre = hashin_crossing(forms.hashin_fibre, p, 0, 0, fibre_change);
-  Crossing by_matrix = hashin_crossing(forms.hashin_matrix, p, 1, 0, matrix_change);
+  Crossing by_fibre =
+      hashin_first_crossing(forms.hashin_fibre, p, 0, start.fibre_tension, f0, fibre_change);
+  Crossing by_matrix =
+      hashin_first_crossing(forms.hashin_matrix, p, 1, start.matrix_tension, g0, matrix_change);
   if (!by_fibre.at && fibre_change != kInfinity &&
       !(by_matrix.at && *by_matrix.at < fibre_change))
     by_fibre = hashin_crossing(forms.hashin_fibre, p, 0, fibre_change, kInfinity);
@@ -716,6 +738,9 @@ std::array<FirstPlyFailure, kCriteria> first_ply_failures(const std::vector<PlyR
       if (const auto& failure = p.faces[static_cast<int>(f)].failure)
         for (int c = 0; c < kCriteria; ++c)
           if ((*failure)[c].LF) least[c] = std::min(least[c], *(*failure)[c].LF);
+  // The largest factor that still fails with the least, once per criterion.
+  double tied[kCriteria];
+  for (int c = 0; c < kCriteria; ++c) tied[c] = least[c] + kTies * least[c];
   std::array<FirstPlyFailure, kCriteria> out;
   for (std::size_t k = 0; k < plies.size(); ++k)
     for (Face f : faces) {
@@ -723,7 +748,7 @@ std::array<FirstPlyFailure, kCriteria> first_ply_failures(const std::vector<PlyR
       if (!failure) continue;
       for (int c = 0; c < kCriteria; ++c) {
         const CriterionResult& result = (*failure)[c];
-        if (!result.LF || *result.LF > least[c] + kTies * least[c]) continue;
+        if (!result.LF || *result.LF > tied[c]) continue;
         const PlyFace here{static_cast<int>(k) + 1, f};
         if (!out[c].LF) {
           out[c].LF = result.LF;
