@@ -37,7 +37,13 @@ struct Analysed {
 // every value is finite. Only strength ratios may be infinite (no factor
 // fails that face).
 std::string overflow(const mech::Response& r) {
-  auto finite = [](const auto& m) { return m.allFinite(); };
+  // Element by element: Eigen's allFinite() compares x - x with itself
+  // through a call per matrix, a tenth of a filtered case's instructions.
+  auto finite = [](const auto& m) {
+    for (Eigen::Index i = 0; i < m.size(); ++i)
+      if (!std::isfinite(m.data()[i])) return false;
+    return true;
+  };
   if (!std::isfinite(r.thickness) || !finite(r.A) || !finite(r.B) || !finite(r.D))
     return "the stiffness [A], [B], [D] is beyond double precision (the moduli times the ply thicknesses)";
   if (!finite(r.Ap) || !finite(r.Bp) || !finite(r.Cp) || !finite(r.Dp))
@@ -50,16 +56,23 @@ std::string overflow(const mech::Response& r) {
   for (const mech::Vec3* v : {&r.strain_mechanical, &r.strain_environmental, &r.strain_total,
                               &r.curvature_mechanical, &r.curvature_environmental, &r.curvature_total})
     if (!finite(*v)) return "the mid-plane strains are beyond double precision (the loads for this stiffness)";
+  // Without a branch per value: x * 0 is 0 for every finite x and NaN for an
+  // infinite or NaN one, so one sum per face tells whether it holds a value
+  // beyond double precision.
+  auto zeros = [](const mech::Vec3& v) { return v(0) * 0 + v(1) * 0 + v(2) * 0; };
   for (std::size_t p = 0; p < r.plies.size(); ++p) {
     for (const mech::FaceState& f : r.plies[p].faces) {
-      bool ok = std::isfinite(f.z) && finite(f.measured_12) && finite(f.measured_xy);
+      double sum = f.z * 0 + zeros(f.measured_12) + zeros(f.measured_xy);
       for (const mech::Split* split : {&f.strain_12, &f.stress_12, &f.strain_xy, &f.stress_xy})
-        for (const mech::Vec3* v : {&split->total, &split->mechanical, &split->residual, &split->environmental,
-                                    &split->expansional})
-          ok = ok && finite(*v);
+        sum += zeros(split->total) + zeros(split->mechanical) + zeros(split->residual) +
+               zeros(split->environmental) + zeros(split->expansional);
+      bool ok = true;
       if (f.failure)
-        for (const mech::CriterionResult& c : *f.failure) ok = ok && std::isfinite(c.FI) && !std::isnan(c.SR);
-      if (!ok) return "ply " + std::to_string(p + 1) + "'s strains or stresses are beyond double precision";
+        for (const mech::CriterionResult& c : *f.failure) {
+          sum += c.FI * 0;
+          ok &= !std::isnan(c.SR);
+        }
+      if (!ok || sum != 0) return "ply " + std::to_string(p + 1) + "'s strains or stresses are beyond double precision";
     }
   }
   return "";

@@ -26,7 +26,8 @@ constexpr double kTies = 1e-9;  // relative: load factors this close fail togeth
 
 // The smallest root in [lo, hi] of a x^2 + b x + c = 0, by the form that
 // keeps its digits when b^2 dwarfs 4ac.
-std::optional<double> first_root(double a, double b, double c, double lo, double hi) {
+[[gnu::always_inline]] inline std::optional<double> first_root(double a, double b, double c,
+                                                               double lo, double hi) {
   double roots[2];
   int n = 0;
   if (a == 0) {
@@ -55,8 +56,8 @@ double value(const Quadratic& f, const Vec3& s) { return form(f, s, s) + linear(
 
 // The first lambda in [lo, hi] at which f(r + lambda m) reaches 1. From
 // lo = 0 the start is f(r) itself: no products of zero to form.
-std::optional<double> crossing(const Quadratic& f, const Vec3& r, const Vec3& m, double lo,
-                               double hi) {
+[[gnu::always_inline]] inline std::optional<double> crossing(const Quadratic& f, const Vec3& r,
+                                                             const Vec3& m, double lo, double hi) {
   const double a = form(f, m, m), b = 2 * form(f, r, m) + linear(f, m), c = value(f, r);
   if ((lo == 0 ? c : a * lo * lo + b * lo + c) >= 1) return lo;
   return first_root(a, b, c - 1, lo, hi);
@@ -64,7 +65,7 @@ std::optional<double> crossing(const Quadratic& f, const Vec3& r, const Vec3& m,
 
 // The factor s on a whole state at which f(s sigma) reaches 1, from the
 // quadratic and linear parts of f(sigma).
-double ratio(double quadratic, double linear_part) {
+[[gnu::always_inline]] inline double ratio(double quadratic, double linear_part) {
   return first_root(quadratic, linear_part, -1, 0, kInfinity).value_or(kInfinity);
 }
 
@@ -164,7 +165,7 @@ bool reaches(const Vec3& x, const Limits& l) {
 // Maximum stress (or strain): FI = max(x1/L1t or -x1/L1c, x2/L2t or -x2/L2c,
 // |x12|/L12), SR = 1/FI. Each term is linear in lambda, so it reaches its
 // limit at one factor, and LF is the smallest of the three.
-CriterionResult maximum(const Vec3& r, const Vec3& m, const Limits& l, Want want) {
+[[gnu::always_inline]] inline CriterionResult maximum(const Vec3& r, const Vec3& m, const Limits& l, Want want) {
   CriterionResult out;
   if (want == Want::all) {
     const Vec3 x = r + m;
@@ -291,7 +292,8 @@ struct Crossing {
 
 // The first crossing of 1 by the fibre (i = 0) or matrix (i = 1) family along
 // r + lambda m within [lo, hi], a piece on which the family's sign stays put.
-Crossing hashin_crossing(const Quadratic family[2], const Path& p, int i, double lo, double hi) {
+[[gnu::always_inline]] inline Crossing hashin_crossing(const Quadratic family[2], const Path& p, int i,
+                                                       double lo, double hi) {
   Crossing c;
   c.tension = tension_between(p, i, lo);
   c.at = crossing(family[c.tension], p.r, p.m, lo, hi);
@@ -361,7 +363,7 @@ Quadratic hoffman_form(const Strengths& s) {
   return f;
 }
 
-CriterionResult quadratic(const Path& p, const Quadratic& f, const Strengths& s, Want want) {
+[[gnu::always_inline]] inline CriterionResult quadratic(const Path& p, const Quadratic& f, const Strengths& s, Want want) {
   const Vec3 &r = p.r, &m = p.m, &x = p.x;
   CriterionResult out;
   if (want == Want::all) {
@@ -532,6 +534,13 @@ std::optional<double> fibre_load_factor(const PuckForm& f, const Line& s1) {
 
 // The mode of Puck's exposure at a failure state: fibre where FF reaches
 // IFF, else the IFF mode (A matrix tension, B shear, C matrix compression).
+// The fracture plane's angle in mode C, in degrees.
+double fracture_angle(const PuckForm& f, const Vec3& x) {
+  const double ratio = f.R_A / f.S * x(2) / x(1);
+  const double c = std::sqrt((ratio * ratio + 1) / (2 * (1 + f.p_22)));
+  return std::acos(std::min(c, 1.0)) * 180 / std::acos(-1.0);
+}
+
 Mode puck_mode(const PuckForm& f, const Vec3& x, bool fibre) {
   if (fibre) return x(0) >= 0 ? Mode::fibre_tension : Mode::fibre_compression;
   switch (iff_mode(f, x(1), x(2))) {
@@ -547,11 +556,13 @@ CriterionResult puck(const Path& p, const CriterionForms& forms, Want want) {
   const Vec3 &r = p.r, &m = p.m, &x = p.x;
   CriterionResult out;
   if (want == Want::all) {
-    PuckFracture fracture;
-    out.FI = puck_exposure(f, x, &fracture);
+    // puck_exposure()'s terms, kept apart: the mode compares them.
+    const IffMode iff_at = iff_mode(f, x(1), x(2));
+    const double fibre = fibre_exposure(f, x(0)), iff = iff_exposure(f, iff_at, x(1), x(2));
+    out.FI = std::max(fibre, iff);
     out.SR = out.FI > 0 ? 1 / out.FI : kInfinity;
-    out.puck = fracture;
-    out.mode = puck_mode(f, x, fibre_exposure(f, x(0)) >= iff_exposure(f, fracture.iff, x(1), x(2)));
+    out.puck = PuckFracture{iff_at, iff_at == IffMode::C ? fracture_angle(f, x) : 0};
+    out.mode = puck_mode(f, x, fibre >= iff);
   }
   const std::optional<double> by_fibre = fibre_load_factor(f, {r(0), m(0)});
   const std::optional<double> by_matrix = iff_load_factor(f, {r(1), m(1)}, {r(2), m(2)});
@@ -585,12 +596,7 @@ double puck_exposure(const PuckForm& f, const Vec3& x, PuckFracture* fracture) {
   const double iff = iff_exposure(f, mode, x(1), x(2));
   if (fracture) {
     fracture->iff = mode;
-    fracture->angle = 0;
-    if (mode == IffMode::C) {
-      const double ratio = f.R_A / f.S * x(2) / x(1);
-      const double c = std::sqrt((ratio * ratio + 1) / (2 * (1 + f.p_22)));
-      fracture->angle = std::acos(std::min(c, 1.0)) * 180 / std::acos(-1.0);
-    }
+    fracture->angle = mode == IffMode::C ? fracture_angle(f, x) : 0;
   }
   return std::max(fibre_exposure(f, x(0)), iff);
 }
@@ -660,10 +666,23 @@ CriterionResult load_factor(Criterion c, const FaceLoad& load, const CriterionFo
 
 FaceFailure evaluate(const FaceLoad& load, const CriterionForms& forms) {
   const Path stress = load_path(load.stress_residual, load.stress_mechanical);
-  FaceFailure out;
-  for (int c = 0; c < kCriteria; ++c)
-    out[c] = evaluate(static_cast<Criterion>(c), load, stress, forms, Want::all);
-  return out;
+  // Criterion by criterion rather than through a switch in a loop: each call
+  // is direct, knows it is asked for everything, and builds its entry in place.
+  const Strengths& s = forms.strengths;
+  static_assert(kCriteria == 7 && static_cast<int>(Criterion::max_stress) == 0 &&
+                    static_cast<int>(Criterion::max_strain) == 1 &&
+                    static_cast<int>(Criterion::tsai_hill) == 2 &&
+                    static_cast<int>(Criterion::tsai_wu) == 3 &&
+                    static_cast<int>(Criterion::hoffman) == 4 &&
+                    static_cast<int>(Criterion::hashin) == 5 && static_cast<int>(Criterion::puck) == 6,
+                "the entries below follow Criterion's order");
+  return {maximum(load.stress_residual, load.stress_mechanical, stress_limits(s), Want::all),
+          maximum(load.strain_residual, load.strain_mechanical, strain_limits(s), Want::all),
+          tsai_hill(stress, forms, Want::all),
+          quadratic(stress, forms.tsai_wu, s, Want::all),
+          quadratic(stress, forms.hoffman, s, Want::all),
+          hashin(stress, forms, Want::all),
+          puck(stress, forms, Want::all)};
 }
 
 CriterionResult evaluate(Criterion c, const FaceLoad& load, const Strengths& s) {
