@@ -362,11 +362,15 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
   Value* insert(Value v) {
     Value& parent = *stack_.back();
+    // A case's tables and arrays mostly hold a handful: room for four at
+    // once spares the first regrowths, each of which moves every value.
     if (parent.kind == Value::Kind::array) {
+      if (parent.items.empty()) parent.items.reserve(4);
       parent.items.push_back(std::move(v));
       return &parent.items.back();
     }
     v.line = key_line_;  // a member is named by its key's line
+    if (parent.members.empty()) parent.members.reserve(4);
     parent.members.push_back(Member{std::move(key_), std::move(v)});
     return &parent.members.back().value;
   }
