@@ -241,19 +241,16 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   const char** reached() { return &reached_; }
   Value take_root() { return std::move(root_); }
 
-  bool null() override { return scalar(other("null")); }
+  bool null() override { return other("null"); }
   bool boolean(bool b) override {
-    Value v;
-    v.kind = Value::Kind::boolean;
+    Value& v = scalar(Value::Kind::boolean);
     v.boolean = b;
-    return scalar(std::move(v));
+    return true;
   }
   bool number_integer(number_integer_t n) override { return number(static_cast<double>(n)); }
   bool number_unsigned(number_unsigned_t n) override { return number(static_cast<double>(n)); }
   bool number_float(number_float_t x, const string_t&) override { return number(x); }
   bool string(string_t& s) override {
-    Value v;
-    v.kind = Value::Kind::string;
     // The parser has read the closing quote: the opening one is the first quote before it
     // that no backslash escapes, and the string is verbatim when the bytes between are it.
     const char* close = reached_ - 1;
@@ -265,12 +262,15 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
       while (b > begin_ && b[-1] == '\\') --b;
       if ((open - b) % 2 == 0) break;
     }
-    v.verbatim = std::string_view(open + 1, close - open - 1) == s;
-    v.column = column_at(open);
+    const bool verbatim = std::string_view(open + 1, close - open - 1) == s;
+    const int column = column_at(open);
+    Value& v = scalar(Value::Kind::string);
+    v.verbatim = verbatim;
+    v.column = column;
     v.text = std::move(s);
-    return scalar(std::move(v));
+    return true;
   }
-  bool binary(binary_t&) override { return scalar(other("binary")); }
+  bool binary(binary_t&) override { return other("binary"); }
   bool start_object(std::size_t) override { return open(Value::Kind::table); }
   bool end_object() override { return close(); }
   bool start_array(std::size_t) override { return open(Value::Kind::array); }
@@ -301,27 +301,21 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
 
  private:
-  static Value other(const char* kind) {
-    Value v;
-    v.kind = Value::Kind::other;
+  bool other(const char* kind) {
+    Value& v = scalar(Value::Kind::other);
     v.text = kind;
-    return v;
+    return true;
   }
   // A number is known only once the character after it is read: when that
   // was a line end, the number stood on the line before.
   bool number(double x) {
-    Value v;
-    v.kind = Value::Kind::number;
-    v.number = x;
     const char* at = reached_;
     if (at > begin_ && at[-1] == '\n') --at;
-    v.line = line_at(at);
-    return place(std::move(v));
+    Value& v = place(Value::Kind::number, line_at(at));
+    v.number = x;
+    return true;
   }
-  bool scalar(Value v) {
-    v.line = line_at(reached_);
-    return place(std::move(v));
-  }
+  Value& scalar(Value::Kind kind) { return place(kind, line_at(reached_)); }
   // Each value costs far more in the tree than in the text: their number is
   // bounded as the text's length is.
   void count_value() {
@@ -334,16 +328,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     if (stack_.size() >= std::size_t(kMostNesting))
       throw CaseError(file_, line_at(reached_),
                       "arrays and objects nested deeper than " + std::to_string(kMostNesting));
-    Value v;
-    v.kind = kind;
-    v.line = line_at(reached_);
-    Value* placed = nullptr;
-    if (stack_.empty()) {
-      root_ = std::move(v);
-      placed = &root_;
-    } else {
-      placed = insert(std::move(v));
-    }
+    Value* placed = &slot(line_at(reached_));
+    placed->kind = kind;
     stack_.push_back(placed);
     return true;
   }
@@ -351,28 +337,37 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     stack_.pop_back();
     return true;
   }
-  bool place(Value v) {
+  // A value of that kind and line, made where it belongs (counted first, as
+  // the bound on values says).
+  Value& place(Value::Kind kind, int line) {
     count_value();
-    if (stack_.empty()) {
-      root_ = std::move(v);
-      return true;
-    }
-    insert(std::move(v));
-    return true;
+    Value& v = slot(line);
+    v.kind = kind;
+    return v;
   }
-  Value* insert(Value v) {
+  // A fresh value where the next one goes: the root, an array's next item or
+  // the member of the key just read, made in place rather than moved there.
+  // It stands at `line`, a member at its key's line.
+  Value& slot(int line) {
+    if (stack_.empty()) {
+      root_ = Value();
+      root_.line = line;
+      return root_;
+    }
     Value& parent = *stack_.back();
     // A case's tables and arrays mostly hold a handful: room for four at
     // once spares the first regrowths, each of which moves every value.
     if (parent.kind == Value::Kind::array) {
       if (parent.items.empty()) parent.items.reserve(4);
-      parent.items.push_back(std::move(v));
-      return &parent.items.back();
+      Value& item = parent.items.emplace_back();
+      item.line = line;
+      return item;
     }
-    v.line = key_line_;  // a member is named by its key's line
     if (parent.members.empty()) parent.members.reserve(4);
-    parent.members.push_back(Member{std::move(key_), std::move(v)});
-    return &parent.members.back().value;
+    Member& member = parent.members.emplace_back();
+    member.key = std::move(key_);
+    member.value.line = key_line_;
+    return member.value;
   }
   // The column of a character, in characters from 1 (a byte that continues a UTF-8
   // sequence is no character). Asked for in the order of the text, so it is counted on from
