@@ -1,6 +1,8 @@
 #include "cases/tree.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -410,9 +412,182 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   std::size_t values_ = 0;
 };
 
+// A case as the filter mostly sees it: well-formed JSON of objects, arrays,
+// plain numbers and strings without escapes. Read in one pass straight into
+// the tree, with the lines and columns the full parser's builder gives them.
+// Anything else (an escape, a syntax error, a bound reached, a duplicate key,
+// a number out of range) makes it give up, and the full parser reads the text
+// again, so every message is that parser's.
+class QuickJson {
+ public:
+  QuickJson(std::string_view text, int first_line)
+      : p_(text.data()), end_(text.data() + text.size()), column_from_(text.data()), line_(first_line) {}
+
+  bool parse(Value& root) {
+    skip();
+    if (p_ == end_ || *p_ != '{') return false;
+    if (!value(root, 0, false)) return false;
+    skip();
+    return p_ == end_;
+  }
+
+ private:
+  void skip() {
+    for (; p_ < end_; ++p_) {
+      const char c = *p_;
+      if (c == '\n') ++line_;
+      else if (c != ' ' && c != '\t' && c != '\r') break;
+    }
+  }
+  bool value(Value& v, int depth, bool member) {
+    if (p_ == end_ || ++values_ > kMostValues) return false;
+    if (!member) v.line = line_;  // a member stands at its key's line
+    switch (*p_) {
+      case '{': {
+        if (depth >= kMostNesting) return false;
+        v.kind = Value::Kind::table;
+        ++p_;
+        skip();
+        if (p_ < end_ && *p_ == '}') return ++p_, true;
+        for (;;) {
+          if (p_ == end_ || *p_ != '"') return false;
+          const int key_line = line_;
+          std::string_view key;
+          if (!string(key) || v.find(key)) return false;
+          skip();
+          if (p_ == end_ || *p_ != ':') return false;
+          ++p_;
+          skip();
+          if (v.members.empty()) v.members.reserve(4);
+          Member& m = v.members.emplace_back();
+          m.key.assign(key);
+          m.value.line = key_line;
+          if (!value(m.value, depth + 1, true)) return false;
+          skip();
+          if (p_ == end_) return false;
+          if (*p_ == '}') return ++p_, true;
+          if (*p_++ != ',') return false;
+          skip();
+        }
+      }
+      case '[': {
+        if (depth >= kMostNesting) return false;
+        v.kind = Value::Kind::array;
+        ++p_;
+        skip();
+        if (p_ < end_ && *p_ == ']') return ++p_, true;
+        for (;;) {
+          if (v.items.empty()) v.items.reserve(4);
+          if (!value(v.items.emplace_back(), depth + 1, false)) return false;
+          skip();
+          if (p_ == end_) return false;
+          if (*p_ == ']') return ++p_, true;
+          if (*p_++ != ',') return false;
+          skip();
+        }
+      }
+      case '"': {
+        v.kind = Value::Kind::string;
+        v.column = column_at(p_);
+        v.verbatim = true;
+        std::string_view text;
+        if (!string(text)) return false;
+        v.text.assign(text);
+        return true;
+      }
+      case 't': return literal("true") && (v.kind = Value::Kind::boolean, v.boolean = true);
+      case 'f': return literal("false") && (v.kind = Value::Kind::boolean, true);
+      case 'n': return literal("null") && (v.kind = Value::Kind::other, v.text = "null", true);
+      default: return number(v);
+    }
+  }
+  // A string at its opening quote, without escapes, of well-formed UTF-8.
+  bool string(std::string_view& text) {
+    const char* start = ++p_;
+    for (;;) {
+      if (p_ == end_) return false;
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') break;
+      if (c == '\\' || c < 0x20) return false;
+      if (c < 0x80) {
+        ++p_;
+        continue;
+      }
+      const utf8::Step step = utf8::at(std::string_view(p_, std::size_t(end_ - p_)), 0);
+      if (!step.valid) return false;
+      p_ += step.size;
+    }
+    text = std::string_view(start, std::size_t(p_ - start));
+    ++p_;
+    return true;
+  }
+  bool literal(std::string_view word) {
+    if (std::size_t(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+    p_ += word.size();
+    return true;
+  }
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+  // JSON's number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, rounded
+  // to nearest as the full parser rounds it.
+  bool number(Value& v) {
+    const char* start = p_;
+    if (*p_ == '-') ++p_;
+    if (p_ == end_ || !digit(*p_)) return false;
+    if (*p_ == '0') ++p_;
+    else while (p_ < end_ && digit(*p_)) ++p_;
+    bool whole = true;
+    if (p_ < end_ && *p_ == '.') {
+      whole = false;
+      if (++p_ == end_ || !digit(*p_)) return false;
+      while (p_ < end_ && digit(*p_)) ++p_;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      whole = false;
+      if (++p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || !digit(*p_)) return false;
+      while (p_ < end_ && digit(*p_)) ++p_;
+    }
+    double x = 0;
+    const auto [stop, error] = std::from_chars(start, p_, x);
+    if (error != std::errc() || stop != p_ || !std::isfinite(x)) return false;
+    // A whole number is read as an integer: "-0" is the integer 0.
+    if (whole && x == 0) x = 0;
+    v.kind = Value::Kind::number;
+    v.number = x;
+    return true;
+  }
+  // As the builder counts: characters (no UTF-8 continuation byte) from 1,
+  // counted on from the last answer.
+  int column_at(const char* at) {
+    for (const char* p = column_from_; p < at; ++p) {
+      if (*p == '\n') {
+        column_ = 1;
+      } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
+        ++column_;
+      }
+    }
+    column_from_ = at;
+    return column_;
+  }
+
+  const char* p_;
+  const char* end_;
+  const char* column_from_;
+  int column_ = 1;
+  int line_;
+  std::size_t values_ = 0;
+};
+
 }  // namespace
 
 Value parse_json(std::string_view text, const std::string& file, int first_line) {
+  {
+    Value root;
+    if (QuickJson(text, first_line).parse(root)) {
+      root.line = 0;
+      return root;
+    }
+  }
   TreeBuilder builder(text, file, first_line);
   TracedChars begin(text.data(), builder.reached()), end(text.data() + text.size(), builder.reached());
   nlohmann::json::sax_parse(begin, end, &builder);
