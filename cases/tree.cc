@@ -205,6 +205,31 @@ Value parse_toml(std::string_view text, const std::string& file) {
 
 namespace {
 
+// The column of a character, in characters from 1 (a byte that continues a UTF-8
+// sequence is no character). Asked for in the order of the text, so it is counted on from
+// the last answer: a case on one long line costs no more than one pass over it.
+class Columns {
+ public:
+  explicit Columns(const char* begin) : begin_(begin), from_(begin) {}
+  int at(const char* at) {
+    if (at < from_) from_ = begin_, column_ = 1;
+    for (const char* p = from_; p < at; ++p) {
+      if (*p == '\n') {
+        column_ = 1;
+      } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
+        ++column_;
+      }
+    }
+    from_ = at;
+    return column_;
+  }
+
+ private:
+  const char* begin_;
+  const char* from_;  // where column_ was counted up to
+  int column_ = 1;
+};
+
 // A character iterator that tells where the JSON parser has read up to, so
 // the tree builder can give every key its line.
 class TracedChars {
@@ -238,7 +263,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
  public:
   TreeBuilder(std::string_view text, const std::string& file, int first_line)
       : begin_(text.data()), end_(text.data() + text.size()), reached_(begin_),
-        counted_(begin_), line_(first_line), column_from_(begin_), file_(file) {}
+        counted_(begin_), line_(first_line), columns_(begin_), file_(file) {}
 
   const char** reached() { return &reached_; }
   Value take_root() { return std::move(root_); }
@@ -371,21 +396,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     member.value.line = key_line_;
     return member.value;
   }
-  // The column of a character, in characters from 1 (a byte that continues a UTF-8
-  // sequence is no character). Asked for in the order of the text, so it is counted on from
-  // the last answer: a case on one long line costs no more than one pass over it.
-  int column_at(const char* at) {
-    if (at < column_from_) column_from_ = begin_, column_ = 1;
-    for (const char* p = column_from_; p < at; ++p) {
-      if (*p == '\n') {
-        column_ = 1;
-      } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
-        ++column_;
-      }
-    }
-    column_from_ = at;
-    return column_;
-  }
+  int column_at(const char* at) { return columns_.at(at); }
   // Line numbers advance as the parser reads; it never reads backward.
   int line_at(const char* at) {
     if (at < counted_) {  // only the number rule steps back, by one character
@@ -402,8 +413,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   const char* reached_;
   const char* counted_;
   int line_;
-  const char* column_from_ = nullptr;  // where column_ was counted up to
-  int column_ = 1;
+  Columns columns_;
   const std::string& file_;
   Value root_;
   std::vector<Value*> stack_;
@@ -421,7 +431,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
 class QuickJson {
  public:
   QuickJson(std::string_view text, int first_line)
-      : p_(text.data()), end_(text.data() + text.size()), column_from_(text.data()), line_(first_line) {}
+      : p_(text.data()), end_(text.data() + text.size()), columns_(text.data()), line_(first_line) {}
 
   bool parse(Value& root) {
     skip();
@@ -488,7 +498,7 @@ class QuickJson {
       }
       case '"': {
         v.kind = Value::Kind::string;
-        v.column = column_at(p_);
+        v.column = columns_.at(p_);
         v.verbatim = true;
         std::string_view text;
         if (!string(text)) return false;
@@ -556,24 +566,10 @@ class QuickJson {
     v.number = x;
     return true;
   }
-  // As the builder counts: characters (no UTF-8 continuation byte) from 1,
-  // counted on from the last answer.
-  int column_at(const char* at) {
-    for (const char* p = column_from_; p < at; ++p) {
-      if (*p == '\n') {
-        column_ = 1;
-      } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
-        ++column_;
-      }
-    }
-    column_from_ = at;
-    return column_;
-  }
 
   const char* p_;
   const char* end_;
-  const char* column_from_;
-  int column_ = 1;
+  Columns columns_;  // as the full parser's builder counts them
   int line_;
   std::size_t values_ = 0;
 };
