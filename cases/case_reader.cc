@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <span>
 
 #include "cases/layup.h"
 #include "cases/material_files.h"
@@ -119,10 +120,15 @@ class Reader {
   // Every key of `table` must be one of `known`.
   void only(const Value& table, std::initializer_list<std::string_view> known,
             const std::string& where) const {
-    only(table, std::vector<std::string_view>(known), where);
+    only(table, known.begin(), known.end(), where);
   }
   void only(const Value& table, const std::vector<std::string_view>& known,
             const std::string& where) const {
+    only(table, known.data(), known.data() + known.size(), where);
+  }
+  void only(const Value& table, const std::string_view* known_begin, const std::string_view* known_end,
+            const std::string& where) const {
+    const std::span<const std::string_view> known(known_begin, known_end);
     for (const auto& [key, value] : table.members) {
       if (std::find(known.begin(), known.end(), key) != known.end()) continue;
       std::string message = "unknown key '" + key + "' in " + where;
@@ -305,14 +311,15 @@ void read_typed_keys(const Reader& r, const Value& table, mech::Material& m, Str
 mech::Material read_material(const Reader& r, const std::string& name, const Value& table,
                              mech::UnitSystem units, MaterialLibrary& library, MaterialDefaults& defaults) {
   r.expect(table, Kind::table, "materials." + name, "a table");
-  r.only(table, typed_keys_and({"library"}), "[materials." + name + "]");
+  static const std::vector<std::string_view> keys = typed_keys_and({"library"});
+  r.only(table, keys, "[materials." + name + "]");
   mech::Material m;
   StrengthInput in;
   if (const Value* wanted_key = table.find("library")) {
     const std::string& wanted = r.string(*wanted_key, "library");
     if (gives_constituents(table))
       r.fail(wanted_key->line, "material '" + name + "' names a library material and constituents: give one");
-    const std::optional<LibraryMaterial> entry = library.find(wanted, units);
+    const LibraryMaterial* entry = library.find_kept(wanted, units);
     if (!entry) r.fail(wanted_key->line, library.not_found(wanted));
     m = entry->material;
     in = entry->strengths;
@@ -629,7 +636,6 @@ Case read_case(const Reader& r, const Value& root, MaterialLibrary& library) {
   const Value* laminate = root.find("laminate");
   if (!laminate) r.fail(0, "the case needs a [laminate]");
   read_laminate(r, *laminate, materials, c);
-  c.laminate.materials = materials.list;
   double thickness = 0;
   for (const mech::Ply& ply : c.laminate.plies) thickness += ply.thickness;
   if (!std::isfinite(thickness)) {
@@ -658,6 +664,7 @@ Case read_case(const Reader& r, const Value& root, MaterialLibrary& library) {
   if (const Value* v = root.find("criteria")) c.criteria = read_criteria(r, *v);
   if (const Value* v = root.find("failure")) read_failure(r, *v, c);
   if (const Value* plate = root.find("plate")) c.plate = read_plate(r, *plate);
+  c.laminate.materials = std::move(materials.list);
   return c;
 }
 

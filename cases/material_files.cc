@@ -146,6 +146,15 @@ std::optional<LibraryMaterial> MaterialLibrary::find(std::string_view name, mech
   return std::nullopt;
 }
 
+const LibraryMaterial* MaterialLibrary::find_kept(std::string_view name, mech::UnitSystem units) {
+  // The folders are read once and kept, so what a name finds never changes.
+  for (const LibraryMaterial& m : kept_)
+    if (m.units == units && m.name == name) return &m;
+  std::optional<LibraryMaterial> found = find(name, units);
+  if (!found) return nullptr;
+  return &kept_.emplace_back(std::move(*found));
+}
+
 std::optional<LibraryMaterial> MaterialLibrary::first(std::string_view name) {
   for (std::size_t k = 0; k < folders_.size(); ++k)
     for (const LibraryMaterial& m : folder(k))

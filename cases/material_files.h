@@ -5,6 +5,7 @@
 // installed in share/torvisk/materials; a user adds a material by writing one.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -71,6 +72,10 @@ class MaterialLibrary {
   /// None when no folder names it.
   std::optional<LibraryMaterial> find(std::string_view name, mech::UnitSystem units);
 
+  /// The same, kept: a stream of cases naming one material converts and
+  /// copies it once. The pointer stays valid as long as the library.
+  const LibraryMaterial* find_kept(std::string_view name, mech::UnitSystem units);
+
   /// The first entry of that name, in its file's units; none when no folder names it.
   std::optional<LibraryMaterial> first(std::string_view name);
 
@@ -95,6 +100,7 @@ class MaterialLibrary {
   std::vector<MaterialFolder> folders_;
   std::vector<std::optional<std::vector<LibraryMaterial>>> read_;
   std::function<void(const std::string&)> warn_;
+  std::deque<LibraryMaterial> kept_;  // what find_kept has found, in the units asked
 };
 
 }  // namespace torvisk::cases

@@ -1,6 +1,8 @@
 #include "cases/tree.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -203,6 +205,31 @@ Value parse_toml(std::string_view text, const std::string& file) {
 
 namespace {
 
+// The column of a character, in characters from 1 (a byte that continues a UTF-8
+// sequence is no character). Asked for in the order of the text, so it is counted on from
+// the last answer: a case on one long line costs no more than one pass over it.
+class Columns {
+ public:
+  explicit Columns(const char* begin) : begin_(begin), from_(begin) {}
+  int at(const char* at) {
+    if (at < from_) from_ = begin_, column_ = 1;
+    for (const char* p = from_; p < at; ++p) {
+      if (*p == '\n') {
+        column_ = 1;
+      } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
+        ++column_;
+      }
+    }
+    from_ = at;
+    return column_;
+  }
+
+ private:
+  const char* begin_;
+  const char* from_;  // where column_ was counted up to
+  int column_ = 1;
+};
+
 // A character iterator that tells where the JSON parser has read up to, so
 // the tree builder can give every key its line.
 class TracedChars {
@@ -236,24 +263,21 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
  public:
   TreeBuilder(std::string_view text, const std::string& file, int first_line)
       : begin_(text.data()), end_(text.data() + text.size()), reached_(begin_),
-        counted_(begin_), line_(first_line), column_from_(begin_), file_(file) {}
+        counted_(begin_), line_(first_line), columns_(begin_), file_(file) {}
 
   const char** reached() { return &reached_; }
   Value take_root() { return std::move(root_); }
 
-  bool null() override { return scalar(other("null")); }
+  bool null() override { return other("null"); }
   bool boolean(bool b) override {
-    Value v;
-    v.kind = Value::Kind::boolean;
+    Value& v = scalar(Value::Kind::boolean);
     v.boolean = b;
-    return scalar(std::move(v));
+    return true;
   }
   bool number_integer(number_integer_t n) override { return number(static_cast<double>(n)); }
   bool number_unsigned(number_unsigned_t n) override { return number(static_cast<double>(n)); }
   bool number_float(number_float_t x, const string_t&) override { return number(x); }
   bool string(string_t& s) override {
-    Value v;
-    v.kind = Value::Kind::string;
     // The parser has read the closing quote: the opening one is the first quote before it
     // that no backslash escapes, and the string is verbatim when the bytes between are it.
     const char* close = reached_ - 1;
@@ -265,12 +289,15 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
       while (b > begin_ && b[-1] == '\\') --b;
       if ((open - b) % 2 == 0) break;
     }
-    v.verbatim = std::string_view(open + 1, close - open - 1) == s;
-    v.column = column_at(open);
+    const bool verbatim = std::string_view(open + 1, close - open - 1) == s;
+    const int column = column_at(open);
+    Value& v = scalar(Value::Kind::string);
+    v.verbatim = verbatim;
+    v.column = column;
     v.text = std::move(s);
-    return scalar(std::move(v));
+    return true;
   }
-  bool binary(binary_t&) override { return scalar(other("binary")); }
+  bool binary(binary_t&) override { return other("binary"); }
   bool start_object(std::size_t) override { return open(Value::Kind::table); }
   bool end_object() override { return close(); }
   bool start_array(std::size_t) override { return open(Value::Kind::array); }
@@ -301,27 +328,21 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
 
  private:
-  static Value other(const char* kind) {
-    Value v;
-    v.kind = Value::Kind::other;
+  bool other(const char* kind) {
+    Value& v = scalar(Value::Kind::other);
     v.text = kind;
-    return v;
+    return true;
   }
   // A number is known only once the character after it is read: when that
   // was a line end, the number stood on the line before.
   bool number(double x) {
-    Value v;
-    v.kind = Value::Kind::number;
-    v.number = x;
     const char* at = reached_;
     if (at > begin_ && at[-1] == '\n') --at;
-    v.line = line_at(at);
-    return place(std::move(v));
+    Value& v = place(Value::Kind::number, line_at(at));
+    v.number = x;
+    return true;
   }
-  bool scalar(Value v) {
-    v.line = line_at(reached_);
-    return place(std::move(v));
-  }
+  Value& scalar(Value::Kind kind) { return place(kind, line_at(reached_)); }
   // Each value costs far more in the tree than in the text: their number is
   // bounded as the text's length is.
   void count_value() {
@@ -334,16 +355,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     if (stack_.size() >= std::size_t(kMostNesting))
       throw CaseError(file_, line_at(reached_),
                       "arrays and objects nested deeper than " + std::to_string(kMostNesting));
-    Value v;
-    v.kind = kind;
-    v.line = line_at(reached_);
-    Value* placed = nullptr;
-    if (stack_.empty()) {
-      root_ = std::move(v);
-      placed = &root_;
-    } else {
-      placed = insert(std::move(v));
-    }
+    Value* placed = &slot(line_at(reached_));
+    placed->kind = kind;
     stack_.push_back(placed);
     return true;
   }
@@ -351,40 +364,39 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     stack_.pop_back();
     return true;
   }
-  bool place(Value v) {
+  // A value of that kind and line, made where it belongs (counted first, as
+  // the bound on values says).
+  Value& place(Value::Kind kind, int line) {
     count_value();
+    Value& v = slot(line);
+    v.kind = kind;
+    return v;
+  }
+  // A fresh value where the next one goes: the root, an array's next item or
+  // the member of the key just read, made in place rather than moved there.
+  // It stands at `line`, a member at its key's line.
+  Value& slot(int line) {
     if (stack_.empty()) {
-      root_ = std::move(v);
-      return true;
+      root_ = Value();
+      root_.line = line;
+      return root_;
     }
-    insert(std::move(v));
-    return true;
-  }
-  Value* insert(Value v) {
     Value& parent = *stack_.back();
+    // A case's tables and arrays mostly hold a handful: room for four at
+    // once spares the first regrowths, each of which moves every value.
     if (parent.kind == Value::Kind::array) {
-      parent.items.push_back(std::move(v));
-      return &parent.items.back();
+      if (parent.items.empty()) parent.items.reserve(4);
+      Value& item = parent.items.emplace_back();
+      item.line = line;
+      return item;
     }
-    v.line = key_line_;  // a member is named by its key's line
-    parent.members.push_back(Member{std::move(key_), std::move(v)});
-    return &parent.members.back().value;
+    if (parent.members.empty()) parent.members.reserve(4);
+    Member& member = parent.members.emplace_back();
+    member.key = std::move(key_);
+    member.value.line = key_line_;
+    return member.value;
   }
-  // The column of a character, in characters from 1 (a byte that continues a UTF-8
-  // sequence is no character). Asked for in the order of the text, so it is counted on from
-  // the last answer: a case on one long line costs no more than one pass over it.
-  int column_at(const char* at) {
-    if (at < column_from_) column_from_ = begin_, column_ = 1;
-    for (const char* p = column_from_; p < at; ++p) {
-      if (*p == '\n') {
-        column_ = 1;
-      } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
-        ++column_;
-      }
-    }
-    column_from_ = at;
-    return column_;
-  }
+  int column_at(const char* at) { return columns_.at(at); }
   // Line numbers advance as the parser reads; it never reads backward.
   int line_at(const char* at) {
     if (at < counted_) {  // only the number rule steps back, by one character
@@ -401,8 +413,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   const char* reached_;
   const char* counted_;
   int line_;
-  const char* column_from_ = nullptr;  // where column_ was counted up to
-  int column_ = 1;
+  Columns columns_;
   const std::string& file_;
   Value root_;
   std::vector<Value*> stack_;
@@ -411,9 +422,168 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   std::size_t values_ = 0;
 };
 
+// A case as the filter mostly sees it: well-formed JSON of objects, arrays,
+// plain numbers and strings without escapes. Read in one pass straight into
+// the tree, with the lines and columns the full parser's builder gives them.
+// Anything else (an escape, a syntax error, a bound reached, a duplicate key,
+// a number out of range) makes it give up, and the full parser reads the text
+// again, so every message is that parser's.
+class QuickJson {
+ public:
+  QuickJson(std::string_view text, int first_line)
+      : p_(text.data()), end_(text.data() + text.size()), columns_(text.data()), line_(first_line) {}
+
+  bool parse(Value& root) {
+    skip();
+    if (p_ == end_ || *p_ != '{') return false;
+    if (!value(root, 0, false)) return false;
+    skip();
+    return p_ == end_;
+  }
+
+ private:
+  void skip() {
+    for (; p_ < end_; ++p_) {
+      const char c = *p_;
+      if (c == '\n') ++line_;
+      else if (c != ' ' && c != '\t' && c != '\r') break;
+    }
+  }
+  bool value(Value& v, int depth, bool member) {
+    if (p_ == end_ || ++values_ > kMostValues) return false;
+    if (!member) v.line = line_;  // a member stands at its key's line
+    switch (*p_) {
+      case '{': {
+        if (depth >= kMostNesting) return false;
+        v.kind = Value::Kind::table;
+        ++p_;
+        skip();
+        if (p_ < end_ && *p_ == '}') return ++p_, true;
+        for (;;) {
+          if (p_ == end_ || *p_ != '"') return false;
+          const int key_line = line_;
+          std::string_view key;
+          if (!string(key) || v.find(key)) return false;
+          skip();
+          if (p_ == end_ || *p_ != ':') return false;
+          ++p_;
+          skip();
+          if (v.members.empty()) v.members.reserve(4);
+          Member& m = v.members.emplace_back();
+          m.key.assign(key);
+          m.value.line = key_line;
+          if (!value(m.value, depth + 1, true)) return false;
+          skip();
+          if (p_ == end_) return false;
+          if (*p_ == '}') return ++p_, true;
+          if (*p_++ != ',') return false;
+          skip();
+        }
+      }
+      case '[': {
+        if (depth >= kMostNesting) return false;
+        v.kind = Value::Kind::array;
+        ++p_;
+        skip();
+        if (p_ < end_ && *p_ == ']') return ++p_, true;
+        for (;;) {
+          if (v.items.empty()) v.items.reserve(4);
+          if (!value(v.items.emplace_back(), depth + 1, false)) return false;
+          skip();
+          if (p_ == end_) return false;
+          if (*p_ == ']') return ++p_, true;
+          if (*p_++ != ',') return false;
+          skip();
+        }
+      }
+      case '"': {
+        v.kind = Value::Kind::string;
+        v.column = columns_.at(p_);
+        v.verbatim = true;
+        std::string_view text;
+        if (!string(text)) return false;
+        v.text.assign(text);
+        return true;
+      }
+      case 't': return literal("true") && (v.kind = Value::Kind::boolean, v.boolean = true);
+      case 'f': return literal("false") && (v.kind = Value::Kind::boolean, true);
+      case 'n': return literal("null") && (v.kind = Value::Kind::other, v.text = "null", true);
+      default: return number(v);
+    }
+  }
+  // A string at its opening quote, without escapes, of well-formed UTF-8.
+  bool string(std::string_view& text) {
+    const char* start = ++p_;
+    for (;;) {
+      if (p_ == end_) return false;
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') break;
+      if (c == '\\' || c < 0x20) return false;
+      if (c < 0x80) {
+        ++p_;
+        continue;
+      }
+      const utf8::Step step = utf8::at(std::string_view(p_, std::size_t(end_ - p_)), 0);
+      if (!step.valid) return false;
+      p_ += step.size;
+    }
+    text = std::string_view(start, std::size_t(p_ - start));
+    ++p_;
+    return true;
+  }
+  bool literal(std::string_view word) {
+    if (std::size_t(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+    p_ += word.size();
+    return true;
+  }
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+  // JSON's number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, rounded
+  // to nearest as the full parser rounds it.
+  bool number(Value& v) {
+    const char* start = p_;
+    if (*p_ == '-') ++p_;
+    if (p_ == end_ || !digit(*p_)) return false;
+    if (*p_ == '0') ++p_;
+    else while (p_ < end_ && digit(*p_)) ++p_;
+    bool whole = true;
+    if (p_ < end_ && *p_ == '.') {
+      whole = false;
+      if (++p_ == end_ || !digit(*p_)) return false;
+      while (p_ < end_ && digit(*p_)) ++p_;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      whole = false;
+      if (++p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || !digit(*p_)) return false;
+      while (p_ < end_ && digit(*p_)) ++p_;
+    }
+    double x = 0;
+    const auto [stop, error] = std::from_chars(start, p_, x);
+    if (error != std::errc() || stop != p_ || !std::isfinite(x)) return false;
+    // A whole number is read as an integer: "-0" is the integer 0.
+    if (whole && x == 0) x = 0;
+    v.kind = Value::Kind::number;
+    v.number = x;
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  Columns columns_;  // as the full parser's builder counts them
+  int line_;
+  std::size_t values_ = 0;
+};
+
 }  // namespace
 
 Value parse_json(std::string_view text, const std::string& file, int first_line) {
+  {
+    Value root;
+    if (QuickJson(text, first_line).parse(root)) {
+      root.line = 0;
+      return root;
+    }
+  }
   TreeBuilder builder(text, file, first_line);
   TracedChars begin(text.data(), builder.reached()), end(text.data() + text.size(), builder.reached());
   nlohmann::json::sax_parse(begin, end, &builder);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "cases/case.h"
 
 namespace torvisk::cases {
@@ -81,6 +84,54 @@ TEST(Tree, StringsKnowTheirColumnAndSpelling) {
   EXPECT_EQ(json.find("layup")->column, 23);
   EXPECT_TRUE(json.find("layup")->verbatim);
   EXPECT_FALSE(json.find("t")->verbatim);
+}
+
+void expect_same_tree(const Value& a, const Value& b, const std::string& where) {
+  SCOPED_TRACE(where);
+  EXPECT_EQ(a.kind, b.kind);
+  EXPECT_EQ(a.line, b.line);
+  EXPECT_EQ(a.column, b.column);
+  EXPECT_EQ(a.verbatim, b.verbatim);
+  EXPECT_EQ(a.text, b.text);
+  EXPECT_EQ(a.boolean, b.boolean);
+  // Bit for bit, the sign of zero too.
+  EXPECT_EQ(std::signbit(a.number), std::signbit(b.number));
+  EXPECT_EQ(a.number, b.number);
+  ASSERT_EQ(a.members.size(), b.members.size());
+  for (std::size_t k = 0; k < a.members.size(); ++k) {
+    EXPECT_EQ(a.members[k].key, b.members[k].key);
+    expect_same_tree(a.members[k].value, b.members[k].value, where + "." + a.members[k].key);
+  }
+  ASSERT_EQ(a.items.size(), b.items.size());
+  for (std::size_t k = 0; k < a.items.size(); ++k)
+    expect_same_tree(a.items[k], b.items[k], where + "[" + std::to_string(k) + "]");
+}
+
+// Plain JSON is read in one quick pass; one escape anywhere sends the whole
+// text through the full parser. Both must give the same tree: lines, columns,
+// kinds and every number as the full parser rounds it ("-0" is the integer 0).
+TEST(Tree, JsonQuickPassAgreesWithTheFullParser) {
+  const std::string plain =
+      "{\"units\": \"SI\", \"t\": \"a\",\n"
+      " \"n\": [0, -0, -0.0, 0.1, 2.5e-3, 1E2, 12345678901234567890123, 9007199254740993,\n"
+      "       -9223372036854775809, 18446744073709551615, 1e-300],\n"
+      "  \"±\": {\"layup\": \"[0/±45/90]s\", \"e\": \"\xF0\x9F\x98\x80 x\", \"b\": [true, false, null],\n"
+      "\t\"empty\": {}, \"none\": []},\r\n"
+      " \"last\": 7\n"
+      "}\n";
+  std::string escaped = plain;
+  escaped.replace(escaped.find("\"a\""), 3, "\"\\u0061\"");
+  const Value quick = parse_json(plain, "f", 3);
+  const Value full = parse_json(escaped, "f", 3);
+  EXPECT_FALSE(full.find("t")->verbatim);  // the escaped one went the full parser's way
+  Value quick_but_t = quick;
+  quick_but_t.members[1].value.verbatim = false;
+  quick_but_t.members[1].value.column = full.find("t")->column;
+  expect_same_tree(quick_but_t, full, "root");
+  EXPECT_EQ(quick.find("±")->find("layup")->column, 18);
+  EXPECT_EQ(quick.find("last")->line, 8);
+  EXPECT_FALSE(std::signbit(quick.find("n")->items[1].number));
+  EXPECT_TRUE(std::signbit(quick.find("n")->items[2].number));
 }
 
 // toml++'s whitespace test has undefined behaviour on many characters beyond
