@@ -108,26 +108,42 @@ FormatList parse_uncached(std::string_view format) {
 
 }  // namespace
 
-const FormatList& cached_format(std::string_view format) {
-  // Statements name their lists as literals; each distinct list is parsed once.
-  // Kept to the end of the run, never destroyed: nothing reads it at exit.
-  static auto& cache = *new std::map<std::string, FormatList, std::less<>>;
-  // A statement passes the same literal every time: its address picks a slot
-  // remembering the list, confirmed by one comparison instead of a search.
-  struct Recent {
-    const std::string* text;
-    const FormatList* list;
-  };
-  static Recent recent[1024];
+namespace {
+
+// A statement passes the same literal every time: its address picks a slot
+// remembering the list, confirmed by one comparison instead of a search.
+struct Recent {
+  const std::string* text;
+  const FormatList* list;
+};
+Recent recent_formats[1024];
+
+Recent& recent_slot(std::string_view format) {
   // Fibonacci hashing of the address: literals a few bytes apart take
   // different slots.
   const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(format.data()));
-  Recent& slot = recent[(address * 0x9E3779B97F4A7C15u) >> 54];
-  if (slot.text && *slot.text == format) return *slot.list;
+  return recent_formats[(address * 0x9E3779B97F4A7C15u) >> 54];
+}
+
+// A list not in its slot: found among those parsed, or parsed now.
+[[gnu::noinline]] const FormatList& format_looked_up(std::string_view format) {
+  // Statements name their lists as literals; each distinct list is parsed once.
+  // Kept to the end of the run, never destroyed: nothing reads it at exit.
+  static auto& cache = *new std::map<std::string, FormatList, std::less<>>;
   auto found = cache.find(format);
   if (found == cache.end()) found = cache.emplace(std::string(format), parse_uncached(format)).first;
-  slot = {&found->first, &found->second};
+  recent_slot(format) = {&found->first, &found->second};
   return found->second;
+}
+
+}  // namespace
+
+const FormatList& cached_format(std::string_view format) {
+  const Recent& slot = recent_slot(format);
+  if (slot.text && slot.text->size() == format.size() &&
+      std::memcmp(slot.text->data(), format.data(), format.size()) == 0)
+    return *slot.list;
+  return format_looked_up(format);
 }
 
 FormatList parse_format(std::string_view format) { return cached_format(format); }
