@@ -82,7 +82,12 @@ inline void copy_short(char* out, const char* from, std::size_t n) {
     std::memcpy(out + n - 4, from + n - 4, 4);
     return;
   }
-  for (std::size_t k = 0; k < n; ++k) out[k] = from[k];
+  if (n >= 2) {
+    std::memcpy(out, from, 2);
+    std::memcpy(out + n - 2, from + n - 2, 2);
+    return;
+  }
+  if (n == 1) out[0] = from[0];
 }
 
 // The characters an A descriptor of `width` shows of an item, blank-padded
