@@ -212,16 +212,11 @@ class Reader {
   bool layup_optional_ = false;
 };
 
-// The ply stiffness [Q] is positive definite only while nu12 * nu21 =
-// nu12^2 * E2 / E1 stays below 1: beyond it a ply would give energy back
-// under load, and results would be nonsense rather than an error.
 void check_admissible(const Reader& r, const mech::Material& m, const Value& table) {
-  const double product = m.nu12 * m.nu12 * (m.E2 / m.E1);
-  if (product < 1) return;
-  const Value* nu12 = table.find("nu12");
-  r.fail(nu12 ? nu12->line : table.line,
-         "material '" + m.name + "': nu12 = " + shortest(m.nu12) + " is inadmissible: nu12^2 * E2/E1 = " +
-             shortest(product) + " must be below 1, or the ply stiffness is not positive definite");
+  const std::optional<MaterialFault> fault = material_fault(m);
+  if (!fault) return;
+  const Value* at = table.find(fault->key);
+  r.fail(at ? at->line : table.line, fault->message);
 }
 
 struct MaterialDefaults {
@@ -671,6 +666,20 @@ bool ends_with(const std::string& text, std::string_view end) {
 }
 
 }  // namespace
+
+// The ply stiffness [Q] is positive definite only while nu12 * nu21 =
+// nu12^2 * E2 / E1 stays below 1: beyond it a ply would give energy back
+// under load, and results would be nonsense rather than an error. The moduli
+// come first, since the bound divides by E1.
+std::optional<MaterialFault> material_fault(const mech::Material& m) {
+  const std::string material = "material '" + m.name + "': ";
+  for (auto [key, value] : {std::pair{"E1", m.E1}, {"E2", m.E2}, {"G12", m.G12}})
+    if (!(value > 0)) return MaterialFault{key, material + key + " must be positive, got " + shortest(value)};
+  const double product = m.nu12 * m.nu12 * (m.E2 / m.E1);
+  if (product < 1) return std::nullopt;
+  return MaterialFault{"nu12", material + "nu12 = " + shortest(m.nu12) + " is inadmissible: nu12^2 * E2/E1 = " +
+                                   shortest(product) + " must be below 1, or the ply stiffness is not positive definite"};
+}
 
 Case read_case_toml(std::string_view text, const std::string& file) {
   return read_case_toml(text, file, MaterialLibrary::standard());

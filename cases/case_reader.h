@@ -63,6 +63,16 @@ struct StrengthInput {
 /// inclinations those of mech::Strengths). The five strengths must be given.
 mech::Strengths resolve(const StrengthInput& input, const mech::Material& elastic);
 
+/// What makes a material unfit for the mechanics: a modulus E1, E2 or G12
+/// that is not positive, or nu12 with nu12^2 * E2/E1 of 1 or more, where the
+/// ply stiffness [Q] is not positive definite. Every reader of materials
+/// refuses them with this one check, at the line or record of `key`.
+struct MaterialFault {
+  const char* key;      // "E1", "E2", "G12" or "nu12"
+  std::string message;  // "material 'NAME': ..."
+};
+std::optional<MaterialFault> material_fault(const mech::Material& m);
+
 /// A strengths file: optional `units`, and `[materials.N]` tables (N a
 /// material number of the session's laminate file) giving strengths, ultimate
 /// strains and F12_star, or a `library` name whose strengths they take.

@@ -103,6 +103,15 @@ Case import_session_files(const std::string& laminate_path,
     material.alpha2 = decimal(s.MATPROP(m, ALF2));
     material.beta1 = decimal(s.MATPROP(m, BET1));
     material.beta2 = decimal(s.MATPROP(m, BET2));
+    // The session takes any moduli the file holds; the command line refuses
+    // a ply stiffness that is not positive definite, as it does in a case file.
+    if (const std::optional<MaterialFault> fault = material_fault(material)) {
+      const int property = fault->key == std::string_view("E1")   ? E1
+                           : fault->key == std::string_view("E2")  ? E2
+                           : fault->key == std::string_view("G12") ? G12
+                                                                   : NU12;
+      throw CaseError(laminate_path, laminate_property_record(m, property), fault->message);
+    }
     c.laminate.materials.push_back(material);
   }
   for (int k = 1; k <= s.NPLY; ++k) {

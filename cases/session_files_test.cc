@@ -109,5 +109,73 @@ TEST(SessionFiles, BadRecordsNameTheirLine) {
   }
 }
 
+// A two-material laminate file whose material 2 has the given E1, E2, G12 and
+// NU12 (E12.4 fields); material 1 is the admissible ply of plate.lam.
+std::string two_materials(const std::string& name, const char* E1, const char* E2, const char* G12,
+                          const char* nu12) {
+  std::string text = "   Symmetric? = N      Core? = N\r\n   Number of Materials =   2\r\n";
+  const char* labels[] = {"  Esub1=", "  Esub2=", " Gsub12=", "NUsub12=", " Alpha1=",
+                          " Alpha2=", "  Beta1=", "  Beta2=", "  temp1=", "  thick="};
+  const char* first[] = {"0.1380E+06", "0.9000E+04", "0.5000E+04", "0.3000E+00", "0.0000E+00",
+                         "0.0000E+00", "0.0000E+00", "0.0000E+00", "0.0000E+00", "0.1250E+00"};
+  const char* second[] = {E1, E2, G12, nu12, "0.0000E+00", "0.0000E+00", "0.0000E+00", "0.0000E+00",
+                          "0.0000E+00", "0.1250E+00"};
+  for (int m = 1; m <= 2; ++m)
+    for (int j = 0; j < 10; ++j) {
+      const std::string value = m == 1 ? first[j] : second[j];
+      text += " Material #   " + std::to_string(m) + " : " + labels[j] + std::string(12 - value.size(), ' ') +
+              value + "\r\n";
+    }
+  text += "   Number of Plies  =   2\r\n \r\n Ply header\r\n Ply header\r\n"
+          "       1            0.00         0.1250E+00        1\r\n"
+          "       2            0.00         0.1250E+00        2\r\n";
+  return write(name, text);
+}
+
+// The session reads any moduli; the command line refuses a ply stiffness that is
+// not positive definite at the record of the property at fault: material 2's
+// E1, E2, G12 and NU12 are records 13 to 16 (2 + 10 + j).
+TEST(SessionFiles, InadmissibleMaterialsAreRefusedAtTheirRecord) {
+  const std::string lod = write("two.lod",
+      " Strain input? N  Load input? Y\r\n Mechanical Loading:\r\n     Nsubxx =   0.1500E+03\r\n"
+      "     Nsubyy =   0.0000E+00\r\n     Nsubxy =   0.0000E+00\r\n     Msubxx =   0.0000E+00\r\n"
+      "     Msubyy =   0.0000E+00\r\n     Msubxy =   0.0000E+00\r\n Environmental Loading:\r\n"
+      "      Tserv =   25.00\r\n      Tcure =   25.00\r\n    Number of Materials =   2\r\n"
+      "    Material #  1:  Equil. Moisture Content =   0.00 % by weight\r\n"
+      "    Material #  2:  Equil. Moisture Content =   0.00 % by weight\r\n");
+  const struct {
+    const char* E1;
+    const char* E2;
+    const char* G12;
+    const char* nu12;
+    const char* message;  // after the file's name
+  } refused[] = {
+      {"0.0000E+00", "0.9000E+04", "0.5000E+04", "0.3000E+00", ":13: material '2': E1 must be positive, got 0"},
+      {"0.1000E+05", "-0.9000E+04", "0.5000E+04", "0.3000E+00", ":14: material '2': E2 must be positive, got -9000"},
+      {"0.1000E+05", "0.9000E+04", "0.0000E+00", "0.3000E+00", ":15: material '2': G12 must be positive, got 0"},
+      // 1.1^2 * 9000/10000 = 1.089 (1.0890000000000002 in double)
+      {"0.1000E+05", "0.9000E+04", "0.5000E+04", "0.1100E+01",
+       ":16: material '2': nu12 = 1.1 is inadmissible: nu12^2 * E2/E1 = 1.0890000000000002 must be below 1, "
+       "or the ply stiffness is not positive definite"},
+      {"0.1000E+05", "0.1000E+05", "0.5000E+04", "-0.1000E+01",
+       ":16: material '2': nu12 = -1 is inadmissible: nu12^2 * E2/E1 = 1 must be below 1, "
+       "or the ply stiffness is not positive definite"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.message);
+    const std::string lam = two_materials("bad.lam", row.E1, row.E2, row.G12, row.nu12);
+    try {
+      import_session_files(lam, {lod});
+      ADD_FAILURE() << "accepted";
+    } catch (const CaseError& error) {
+      EXPECT_EQ(error.what(), lam + row.message);
+    }
+  }
+  // Just inside the bound: 0.99^2 * 10000/10000 = 0.9801.
+  const Case c = import_session_files(two_materials("good.lam", "0.1000E+05", "0.1000E+05", "0.5000E+04",
+                                                    "0.9900E+00"), {lod});
+  EXPECT_EQ(c.laminate.materials[1].nu12, 0.99);
+}
+
 }  // namespace
 }  // namespace torvisk::cases

@@ -30,6 +30,26 @@ namespace {
 
 using Run = std::function<int()>;
 
+// --factor F, as analyse and design take it: every load case's factor of
+// safety, over the case's own; a positive, finite number or a usage error.
+void add_factor(CLI::App& cmd, std::optional<double>& factor) {
+  cmd.add_option_function<double>(
+         "--factor", [&factor](double f) { factor = f; },
+         "The factor of safety of every load case (overrides the case's factor)")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            try {
+              std::size_t used = 0;
+              const double f = std::stod(text, &used);
+              if (used == text.size() && std::isfinite(f) && f > 0) return "";
+            } catch (const std::exception&) {
+            }
+            return "the factor of safety must be a positive number, got '" + text + "'";
+          },
+          ""))
+      ->type_name("F");
+}
+
 // --last-ply[=total|mode], as analyse and envelope take it: a flag alone
 // reads "true"; --last-ply=total and --last-ply=mode choose the discount.
 std::shared_ptr<std::string> add_last_ply(CLI::App& cmd, const std::string& help) {
@@ -89,21 +109,7 @@ Run define_analyse(CLI::App& cmd) {
       ->type_name("AXES");
   const auto last_ply = add_last_ply(
       cmd, "Last-ply failure by total ply discount; --last-ply=mode degrades plies by their failure mode");
-  cmd.add_option_function<double>(
-         "--factor", [a](double f) { a->factor = f; },
-         "The factor of safety of every load case (overrides the case's factor)")
-      ->check(CLI::Validator(
-          [](std::string& text) -> std::string {
-            try {
-              std::size_t used = 0;
-              const double f = std::stod(text, &used);
-              if (used == text.size() && std::isfinite(f) && f > 0) return "";
-            } catch (const std::exception&) {
-            }
-            return "the factor of safety must be a positive number, got '" + text + "'";
-          },
-          ""))
-      ->type_name("F");
+  add_factor(cmd, a->factor);
   cmd.add_flag("--check", a->check, "Exit with status 5 when a critical margin of safety is negative");
   cmd.add_option_function<std::string>(
          "--criterion", [a](const std::string& key) { a->criterion = criterion_of(key); },
@@ -221,6 +227,7 @@ Run define_design(CLI::App& cmd) {
       ->check(CLI::IsMember({"text", "json"}))
       ->type_name("FORMAT");
   cmd.add_option("--threads", o->threads, "Threads to search on (default every core)")->type_name("N");
+  add_factor(cmd, o->factor);
   return [o] { return design_search(*o); };
 }
 

@@ -99,6 +99,7 @@ struct DesignOptions {
   bool symmetric = true, balanced = true, contiguous = true, ten_percent = true, outer = true;
   std::string format = "text";        // text | json
   int threads = 0;                    // 0: every core
+  std::optional<double> factor;       // --factor: every load case's, over the case's
 };
 int design_search(const DesignOptions& options);
 

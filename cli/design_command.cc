@@ -182,6 +182,10 @@ int design_search(const DesignOptions& o) {
     return kBadInput;
   }
 
+  // --factor stands over every load case's own, for the designs and the baseline alike.
+  if (o.factor)
+    for (mech::LoadCase& load : c.loads) load.factor = *o.factor;
+
   design::Problem problem;
   problem.material = material;
   problem.ply_thickness = *c.ply_thickness;

@@ -41,6 +41,8 @@ void write_laminate_records(const AnalysisState& s);
 void write_laminate_file(const AnalysisState& s, std::string_view path);
 /// The record number of ply k's record in the laminate data file of `s`.
 int laminate_ply_record(const AnalysisState& s, int k);
+/// The record number of property j (E1 .. MTHICK) of material m in a laminate data file.
+int laminate_property_record(int m, int j);
 /// The picture of the laminate: material lines, then the plies, boxed up to
 /// 8 plies, compact from 9.
 void VERILAM(const AnalysisState& s);

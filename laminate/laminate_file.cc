@@ -133,4 +133,7 @@ void write_laminate_file(const AnalysisState& s, std::string_view path) {
 
 int laminate_ply_record(const AnalysisState& s, int k) { return 6 + 10 * s.NMAT + k; }
 
+// After the answers (record 1) and NMAT (record 2), ten records a material.
+int laminate_property_record(int m, int j) { return 2 + kMaterialProperties * (m - 1) + j; }
+
 }  // namespace torvisk

@@ -106,6 +106,7 @@ TEST(EnvelopeJson, KeysAsDocumentedAndAnOpenRayNull) {
                                             "fixed", "rays", "last_ply", "envelopes"}));
   EXPECT_EQ(j["plane"], nlohmann::ordered_json::array({"Nx", "Ny"}));
   EXPECT_EQ(j["units"]["load"], "N/m");
+  EXPECT_EQ(j["units"]["density"], "kg/m^3");
   EXPECT_EQ(j["load_case"], "lc");
   EXPECT_EQ(j["fixed"].dump(), R"({"N":[0.0,0.0,7.0],"M":[0.0,1.0,0.0]})");
   EXPECT_EQ(j["rays"], 4);

@@ -9,9 +9,9 @@
 namespace torvisk::results {
 
 const UnitNames& unit_names(mech::UnitSystem units) {
-  static const UnitNames si{"SI", "Pa", "m", "degC", "N/m", "N*m/m", "1/m"};
-  static const UnitNames n_mm{"N-mm", "MPa", "mm", "degC", "N/mm", "N*mm/mm", "1/mm"};
-  static const UnitNames us{"US", "psi", "in", "degF", "lbf/in", "lbf*in/in", "1/in"};
+  static const UnitNames si{"SI", "Pa", "m", "degC", "N/m", "N*m/m", "1/m", "kg/m^3"};
+  static const UnitNames n_mm{"N-mm", "MPa", "mm", "degC", "N/mm", "N*mm/mm", "1/mm", "t/mm^3"};
+  static const UnitNames us{"US", "psi", "in", "degF", "lbf/in", "lbf*in/in", "1/in", "lb/in^3"};
   switch (units) {
     case mech::UnitSystem::N_mm: return n_mm;
     case mech::UnitSystem::US: return us;

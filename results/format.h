@@ -17,9 +17,10 @@ struct UnitNames {
   const char* load;       // force per unit length
   const char* moment;     // moment per unit length
   const char* curvature;  // per unit length
+  const char* density;    // mass per unit volume, as the materials carry it
 };
 
-/// The unit names of a unit system (SI: Pa, m, degC, N/m, N*m/m, 1/m; N-mm: MPa, mm, ...).
+/// The unit names of a unit system (SI: Pa, m, degC, N/m, N*m/m, 1/m, kg/m^3; N-mm: MPa, mm, ...).
 const UnitNames& unit_names(mech::UnitSystem units);
 
 /// The shortest text that reads back as the same double ("none" is the caller's business).

@@ -306,6 +306,7 @@ void units_object(JsonText& j, mech::UnitSystem units) {
   j.key("load").string(u.load);
   j.key("moment").string(u.moment);
   j.key("curvature").string(u.curvature);
+  j.key("density").string(u.density);
   j.key("moisture").string("percent");
   j.end_object();
 }

@@ -27,6 +27,7 @@ TEST(Json, WorkedCrossPlyKeysAndValues) {
   EXPECT_EQ(j["units"]["temperature"], "degC");
   EXPECT_EQ(j["units"]["load"], "N/m");
   EXPECT_EQ(j["units"]["moment"], "N*m/m");
+  EXPECT_EQ(j["units"]["density"], "kg/m^3");
   EXPECT_EQ(j["materials"]["cf"]["E1"], 181e9);
   EXPECT_EQ(j["materials"]["cf"]["strengths"]["Yt"], 40e6);
 
@@ -210,7 +211,7 @@ TEST(Json, UnitNamesOfTheInchPoundSystem) {
   const json j = parsed(doc);
   EXPECT_EQ(j["units"], json::parse(R"({"system": "US", "stress": "psi", "length": "in",
       "temperature": "degF", "load": "lbf/in", "moment": "lbf*in/in", "curvature": "1/in",
-      "moisture": "percent"})"));
+      "density": "lb/in^3", "moisture": "percent"})"));
 }
 
 std::string indented(const Document& doc, const WriteOptions& options) {

@@ -1,4 +1,4 @@
-# One plate in N-mm units (MPa, mm, N/mm) and in SI: the same laminate to
+# One plate in N-mm units (MPa, mm, N/mm, t/mm^3) and in SI: the same laminate to
 # round-off, every quantity in its own units: A in N/mm is A in N/m over 1e3,
 # D in N*mm is D in N*m times 1e3, stresses in MPa are Pa over 1e6, strains
 # alike. Ply 1 carries 226.5 MPa along its fibres and 32.94 MPa across (the
@@ -14,6 +14,7 @@ and (.[0]
 | ($si.load_cases[0].plies[0].faces.top.stress_12.total | map(fabs) | max) as $smax
 | $mm.units.system == "N-mm" and $mm.units.stress == "MPa" and $mm.units.length == "mm"
 and $mm.units.load == "N/mm" and $mm.units.moment == "N*mm/mm"
+and $mm.units.density == "t/mm^3" and $si.units.density == "kg/m^3"
 and near($mm.laminate.thickness; 1; 1e-15)
 and all_near($mm.stiffness.A | flatten; $si.stiffness.A | flatten; 1e3; 1e-13; $amax)
 and all_near($mm.stiffness.D | flatten; $si.stiffness.D | flatten; 1e-3; 1e-13; $dmax)
