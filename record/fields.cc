@@ -108,26 +108,42 @@ FormatList parse_uncached(std::string_view format) {
 
 }  // namespace
 
-const FormatList& cached_format(std::string_view format) {
-  // Statements name their lists as literals; each distinct list is parsed once.
-  // Kept to the end of the run, never destroyed: nothing reads it at exit.
-  static auto& cache = *new std::map<std::string, FormatList, std::less<>>;
-  // A statement passes the same literal every time: its address picks a slot
-  // remembering the list, confirmed by one comparison instead of a search.
-  struct Recent {
-    const std::string* text;
-    const FormatList* list;
-  };
-  static Recent recent[1024];
+namespace {
+
+// A statement passes the same literal every time: its address picks a slot
+// remembering the list, confirmed by one comparison instead of a search.
+struct Recent {
+  const std::string* text;
+  const FormatList* list;
+};
+Recent recent_formats[1024];
+
+Recent& recent_slot(std::string_view format) {
   // Fibonacci hashing of the address: literals a few bytes apart take
   // different slots.
   const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(format.data()));
-  Recent& slot = recent[(address * 0x9E3779B97F4A7C15u) >> 54];
-  if (slot.text && *slot.text == format) return *slot.list;
+  return recent_formats[(address * 0x9E3779B97F4A7C15u) >> 54];
+}
+
+// A list not in its slot: found among those parsed, or parsed now.
+[[gnu::noinline]] const FormatList& format_looked_up(std::string_view format) {
+  // Statements name their lists as literals; each distinct list is parsed once.
+  // Kept to the end of the run, never destroyed: nothing reads it at exit.
+  static auto& cache = *new std::map<std::string, FormatList, std::less<>>;
   auto found = cache.find(format);
   if (found == cache.end()) found = cache.emplace(std::string(format), parse_uncached(format)).first;
-  slot = {&found->first, &found->second};
+  recent_slot(format) = {&found->first, &found->second};
   return found->second;
+}
+
+}  // namespace
+
+const FormatList& cached_format(std::string_view format) {
+  const Recent& slot = recent_slot(format);
+  if (slot.text && slot.text->size() == format.size() &&
+      std::memcmp(slot.text->data(), format.data(), format.size()) == 0)
+    return *slot.list;
+  return format_looked_up(format);
 }
 
 FormatList parse_format(std::string_view format) { return cached_format(format); }
@@ -519,7 +535,7 @@ bool scaled_ratio(Binary b, int n, Wide* numerator, Wide* divisor) {
 
 // A first guess at X, 10^(X-1) <= |v| < 10^X, from the binary exponent and a
 // double comparison; the exact integer part of |v| * 10^(d-X) confirms it.
-int decimal_exponent_guess(float magnitude, Binary b) {
+[[gnu::always_inline]] inline int decimal_exponent_guess(float magnitude, Binary b) {
   static constexpr int kLowest = -46, kHighest = 40;
   static constexpr auto powers = [] {
     std::array<double, kHighest - kLowest + 1> t{};
@@ -554,7 +570,7 @@ constexpr auto kQuickPowers = [] {
 // from a rounding half and from the ends of [10^(d-1), 10^d), the exact value
 // rounds the same way. False elsewhere (exact halves such as 0.15625 under
 // E12.4, about one value in 10^9 else): the exact ratio then decides.
-bool quick_e_mantissa(float magnitude, int d, int exponent, std::uint64_t* mantissa,
+[[gnu::always_inline]] inline bool quick_e_mantissa(float magnitude, int d, int exponent, std::uint64_t* mantissa,
                       int* exponent_out) {
   const double lowest = kQuickPowers[std::size_t(d - 1 - kQuickLowest)];
   const double beyond = kQuickPowers[std::size_t(d - kQuickLowest)];
@@ -622,7 +638,10 @@ int format_f(char* out, float value, int w, int d) {
   return f_field(out, value, w, d, std::string_view(begin, std::size_t(end - begin)), rounded == 0);
 }
 
-int format_e(char* out, float value, int w, int d) {
+// Every E field that the quick reading cannot settle: infinities and NaN,
+// zero, unusual decimal counts, values near a rounding half. Kept out of line
+// so the common field pays for none of its registers.
+[[gnu::noinline]] static int format_e_settled_slowly(char* out, float value, int w, int d) {
   if (!std::isfinite(value)) return non_finite(out, value, w);
   if (d < 1) record_io_misuse("E with no decimals");
   const bool negative = value < 0;  // a negative zero is not negative here
@@ -665,6 +684,33 @@ int format_e(char* out, float value, int w, int d) {
   int exponent = 0;
   const std::string digits = long_double_e_digits(value, d, &exponent);
   return e_field(out, value, w, d, digits, exponent);
+}
+
+[[gnu::always_inline]] inline int format_e_quickly(char* out, float value, int w, int d) {
+  // The common field: zero, or a finite value whose double reading decides
+  // its mantissa (as format_e_settled_slowly would first try).
+  if (d >= 1 && d <= 9 && std::isfinite(value)) {
+    if (value == 0) return e_field_of(out, false, w, d, 0, 0);  // -0 too has no sign
+    const float magnitude = std::fabs(value);
+    const Binary b = binary_of(value);
+    std::uint64_t mantissa = 0;
+    int exponent = 0;
+    if (quick_e_mantissa(magnitude, d, decimal_exponent_guess(magnitude, b), &mantissa,
+                         &exponent)) {
+      if (mantissa >= std::uint64_t(kWide.ten[d])) {  // the carry makes a new digit
+        mantissa = std::uint64_t(kWide.ten[d - 1]);
+        ++exponent;
+      }
+      return e_field_of(out, value < 0, w, d, mantissa, exponent);
+    }
+  }
+  return format_e_settled_slowly(out, value, w, d);
+}
+
+int format_e(char* out, float value, int w, int d) {
+  // Four decimals (E12.4) are nearly every report's: their constants fold.
+  if (d == 4) return format_e_quickly(out, value, w, 4);
+  return format_e_quickly(out, value, w, d);
 }
 
 std::string format_i(int value, int w) {

@@ -177,7 +177,13 @@ std::string file_record() {
   bool begun = false;  // a byte or the end of this record was read
   for (;;) {
     if (f.next == f.ahead.size() && !read_ahead(f)) break;
-    const std::size_t stop = f.ahead.find_first_of("\r\n\x1A", f.next);
+    // A record ends at CR, LF or the end-of-file mark; one comparison per
+    // byte (find_first_of would search its set of three for every byte).
+    std::size_t stop = f.next;
+    while (stop < f.ahead.size() && f.ahead[stop] != '\r' && f.ahead[stop] != '\n' &&
+           f.ahead[stop] != '\x1A')
+      ++stop;
+    if (stop == f.ahead.size()) stop = std::string::npos;
     const std::size_t end = stop == std::string::npos ? f.ahead.size() : stop;
     if (end > f.next) begun = true;
     keep_columns(&record, f.ahead, f.next, end);

@@ -47,22 +47,24 @@ class Item {
   enum class Kind { text, chars, char_value, int_value, real_value, int_var, real_var };
 
   template <std::size_t N>
-  Item(const char (&text)[N]) : kind_(Kind::text), text_(text, N - 1), length_(-1) {}
-  Item(Text t) : kind_(Kind::text), text_(t.text), length_(t.length) {}
-  Item(char value) : kind_(Kind::char_value), char_(value), length_(1) {}
-  Item(char* answer) : kind_(Kind::chars), chars_(answer), length_(1) {}
+  Item(const char (&text)[N]) : kind_(Kind::text), length_(-1), size_(N - 1), text_(text) {}
+  Item(Text t) : kind_(Kind::text), length_(t.length), size_(t.text.size()), text_(t.text.data()) {}
+  Item(char value) : kind_(Kind::char_value), length_(1), char_(value) {}
+  Item(char* answer) : kind_(Kind::chars), length_(1), chars_(answer) {}
   template <std::size_t N>
-  Item(std::array<char, N>& chars) : kind_(Kind::chars), chars_(chars.data()), length_(int(N)) {}
+  Item(std::array<char, N>& chars) : kind_(Kind::chars), length_(int(N)), chars_(chars.data()) {}
   template <std::size_t N>
   Item(const std::array<char, N>& chars)
-      : kind_(Kind::text), text_(chars.data(), N), length_(int(N)) {}
+      : kind_(Kind::text), length_(int(N)), size_(N), text_(chars.data()) {}
   Item(int value) : kind_(Kind::int_value), int_(value) {}
   Item(float value) : kind_(Kind::real_value), real_(value) {}
   Item(int* var) : kind_(Kind::int_var), int_var_(var) {}
   Item(float* var) : kind_(Kind::real_var), real_var_(var) {}
 
+  // Each accessor reads the member its kind() sets; a statement builds a
+  // dozen items, so they share one word.
   Kind kind() const { return kind_; }
-  std::string_view text() const { return text_; }
+  std::string_view text() const { return {text_, size_}; }
   int length() const { return length_; }
   char* chars() const { return chars_; }
   char char_value() const { return char_; }
@@ -73,14 +75,17 @@ class Item {
 
  private:
   Kind kind_;
-  std::string_view text_;
-  char* chars_ = nullptr;
-  char char_ = 0;
   int length_ = 0;
-  int int_ = 0;
-  float real_ = 0;
-  int* int_var_ = nullptr;
-  float* real_var_ = nullptr;
+  std::size_t size_ = 0;  // of text_
+  union {
+    const char* text_;
+    char* chars_;
+    char char_;
+    int int_;
+    float real_;
+    int* int_var_;
+    float* real_var_;
+  };
 };
 
 /// Writes one or more records to a unit.

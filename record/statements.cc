@@ -68,6 +68,28 @@ void blanks(char* out, std::size_t n) {
   for (std::size_t k = 0; k < n; k += 16) std::memcpy(out + k, sixteen, 16);
 }
 
+// n characters from `from` to `out`, eight at a time with the last eight
+// overlapping, so a field's text costs no call; nothing past `from + n` is
+// read (a literal may end there).
+inline void copy_short(char* out, const char* from, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8) std::memcpy(out + k, from + k, 8);
+    std::memcpy(out + n - 8, from + n - 8, 8);
+    return;
+  }
+  if (n >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + n - 4, from + n - 4, 4);
+    return;
+  }
+  if (n >= 2) {
+    std::memcpy(out, from, 2);
+    std::memcpy(out + n - 2, from + n - 2, 2);
+    return;
+  }
+  if (n == 1) out[0] = from[0];
+}
+
 // The characters an A descriptor of `width` shows of an item, blank-padded
 // to the item's declared length L: a text constant's L is the A width unless
 // it says otherwise (its own length under a bare A).
@@ -160,6 +182,20 @@ void write_records(std::string_view format, std::initializer_list<Item> items, E
       if (length < column && column <= kLongestRecord) blanks(record + length, column - length);
       char* const out = record + column;
       std::size_t width = std::size_t(std::max(d.width, 0));
+      if (d.kind == Descriptor::A && d.width > 0 && item->kind() == Item::Kind::text &&
+          item->length() < 0) {
+        // A literal under Aw, nearly every A field: its declared length is w,
+        // so it is its first w characters, blank-padded.
+        if (width > room) record_io_misuse("a record longer than any statement writes");
+        const std::string_view text = item->text();
+        const std::size_t copied = std::min(text.size(), width);
+        copy_short(out, text.data(), copied);
+        blanks(out + copied, width - copied);
+        column += width;
+        length = column;
+        ++item;
+        continue;
+      }
       AItem a{};
       if (d.kind == Descriptor::A) {
         a = a_item(*item, d.width);
