@@ -223,7 +223,7 @@ int filter(const AnalyseOptions& o, Output& output) {
   Lines lines;
   std::string line;
   bool bad = false, negative = false;
-  Analysed a{"-", {}, {}};  // one for every line: its responses' buffers serve case after case
+  Analysed a{"-", {}, {}, {}};  // one for every line: its responses' buffers serve case after case
   for (int number = 1;; ++number) {
     const Lines::Got got = lines.next(&line);
     if (got == Lines::end) break;
