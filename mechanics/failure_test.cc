@@ -807,8 +807,9 @@ void expect_same_response(const Response& a, const Response& b) {
   }
   EXPECT_EQ(a.discount, b.discount);
   ASSERT_EQ(a.last_ply.has_value(), b.last_ply.has_value());
-  if (a.last_ply)
+  if (a.last_ply) {
     for (int c = 0; c < kCriteria; ++c) EXPECT_EQ((*a.last_ply)[c].LPF, (*b.last_ply)[c].LPF);
+  }
 }
 
 // A Response kept from one case and written over by the next (as the filter

@@ -48,6 +48,15 @@ inline mech::CriterionResult puck(double FI, double SR, std::optional<double> LF
   return {FI, SR, LF, mode, mech::PuckFracture{iff, angle}};
 }
 
+// One step of the total discount: its load factor, the one ply it fails, that ply's mode.
+inline mech::LastPlyStep step(double LF, int ply, mech::Mode mode) {
+  mech::LastPlyStep s;
+  s.LF = LF;
+  s.plies = {ply};
+  s.modes = {mode};
+  return s;
+}
+
 inline WorkedCase worked_case() {
   using mech::Mode;
   WorkedCase w;
@@ -143,13 +152,13 @@ inline WorkedCase worked_case() {
                  mech::FirstPlyFailure{std::nullopt, {}, Mode::fibre_tension, {}},
                  mech::FirstPlyFailure{1.75, {2, Face::top}, Mode::matrix_tension, {}}};
   r.last_ply = std::array<mech::LastPlyFailure, mech::kCriteria>{
-      mech::LastPlyFailure{4.5, {{0, {2}, {Mode::matrix_tension}}, {4.5, {1}, {Mode::fibre_tension}}}},
-      mech::LastPlyFailure{2.5, {{2.5, {2}, {Mode::matrix_tension}}}},
-      mech::LastPlyFailure{4.25, {{1.5, {2}, {Mode::matrix_tension}}, {4.25, {1}, {Mode::shear}}}},
-      mech::LastPlyFailure{3.5, {{1.25, {2}, {Mode::matrix_tension}}, {3.5, {1}, {Mode::fibre_tension}}}},
-      mech::LastPlyFailure{3.7, {{1.2, {2}, {Mode::matrix_tension}}, {3.7, {1}, {Mode::matrix_tension}}}},
+      mech::LastPlyFailure{4.5, {step(0, 2, Mode::matrix_tension), step(4.5, 1, Mode::fibre_tension)}},
+      mech::LastPlyFailure{2.5, {step(2.5, 2, Mode::matrix_tension)}},
+      mech::LastPlyFailure{4.25, {step(1.5, 2, Mode::matrix_tension), step(4.25, 1, Mode::shear)}},
+      mech::LastPlyFailure{3.5, {step(1.25, 2, Mode::matrix_tension), step(3.5, 1, Mode::fibre_tension)}},
+      mech::LastPlyFailure{3.7, {step(1.2, 2, Mode::matrix_tension), step(3.7, 1, Mode::matrix_tension)}},
       mech::LastPlyFailure{std::nullopt, {}},
-      mech::LastPlyFailure{5.25, {{1.75, {2}, {Mode::matrix_tension}}, {5.25, {1}, {Mode::fibre_tension}}}}};
+      mech::LastPlyFailure{5.25, {step(1.75, 2, Mode::matrix_tension), step(5.25, 1, Mode::fibre_tension)}}};
   return w;
 }
 

@@ -111,8 +111,8 @@ critical margin of safety: -1 (load case "tension", factor 1.25, max stress, ply
 TEST(TextSummary, LastPlyFailureNamesTheGoverningStep) {
   testing::WorkedCase w = testing::worked_case();
   w.response.last_ply->at(3) = mech::LastPlyFailure{
-      3.5, {{1.25, {2}, {mech::Mode::matrix_tension}}, {3.5, {1}, {mech::Mode::fibre_tension}},
-            {2.0, {3}, {mech::Mode::shear}}}};
+      3.5, {testing::step(1.25, 2, mech::Mode::matrix_tension), testing::step(3.5, 1, mech::Mode::fibre_tension),
+            testing::step(2.0, 3, mech::Mode::shear)}};
   const std::string text = text_of(w.document());
   EXPECT_NE(text.find("  last-ply failure: λ = 3.5, MS = 1.8 (Tsai-Wu, step 2 of 3, larger than the later steps')\n"
                       "    step 1, λ = 1.25: ply 2 (matrix tension)\n"
