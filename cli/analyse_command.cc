@@ -388,12 +388,10 @@ int analyse(const AnalyseOptions& o) {
     }
     if (!output.flush()) return kFailed;
   }
-  if (!o.plot.empty()) {
-    results::write_svg(svg.stream(), document(analysed.front()), w);
-    if (!svg.flush()) return kFailed;
-  }
-  if (!output.finish()) return kFailed;
-  if (!o.plot.empty() && !svg.finish()) return kFailed;
+  if (!finish_with_plot(output, svg, !o.plot.empty(), [&](std::ostream& plot) {
+        results::write_svg(plot, document(analysed.front()), w);
+      }))
+    return kFailed;
   // Only now, with every result written, may a negative margin fail the run.
   if (o.check)
     for (const Analysed& a : analysed)

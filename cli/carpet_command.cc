@@ -69,9 +69,9 @@ int carpet(const CarpetOptions& o) {
   if (!output.open()) return kFailed;
   if (!o.plot.empty() && !svg.open()) return kFailed;
   results::write_carpet_csv(output.stream(), doc);
-  if (!o.plot.empty()) results::write_carpet_svg(svg.stream(), doc);
-  if (!output.finish()) return kFailed;
-  if (!o.plot.empty() && !svg.finish()) return kFailed;
+  if (!finish_with_plot(output, svg, !o.plot.empty(),
+                        [&](std::ostream& plot) { results::write_carpet_svg(plot, doc); }))
+    return kFailed;
   return kOk;
 }
 

@@ -50,6 +50,24 @@ void add_factor(CLI::App& cmd, std::optional<double>& factor) {
       ->type_name("F");
 }
 
+// --faces and --axes, as analyse and plate take them: read once into their
+// types, so nothing after the parse looks at the words.
+void add_faces_and_axes(CLI::App& cmd, std::array<bool, 3>& faces, results::Axes& axes,
+                        const std::string& faces_help) {
+  cmd.add_option_function<std::string>(
+         "--faces", [&faces](const std::string& list) { faces = faces_in(list); }, faces_help)
+      ->check(faces_check())
+      ->type_name("FACES");
+  cmd.add_option_function<std::string>(
+         "--axes",
+         [&axes](const std::string& word) {
+           axes = word == "12" ? results::Axes::a12 : word == "xy" ? results::Axes::xy : results::Axes::both;
+         },
+         "12, xy or both (default both)")
+      ->check(CLI::IsMember({"12", "xy", "both"}))
+      ->type_name("AXES");
+}
+
 // --last-ply[=total|mode], as analyse and envelope take it: a flag alone
 // reads "true"; --last-ply=total and --last-ply=mode choose the discount.
 std::shared_ptr<std::string> add_last_ply(CLI::App& cmd, const std::string& help) {
@@ -93,20 +111,7 @@ Run define_analyse(CLI::App& cmd) {
   CLI::Option* plot =
       cmd.add_option("--plot", a->plot, "Draw the through-thickness stresses into FILE ('-': standard output)")
           ->type_name("FILE.svg");
-  // Read once into their types: nothing after the parse looks at the words.
-  cmd.add_option_function<std::string>(
-         "--faces", [a](const std::string& list) { a->faces = faces_in(list); },
-         "Ply faces to report: top,middle,bottom (default top,bottom)")
-      ->check(faces_check())
-      ->type_name("FACES");
-  cmd.add_option_function<std::string>(
-         "--axes",
-         [a](const std::string& axes) {
-           a->axes = axes == "12" ? results::Axes::a12 : axes == "xy" ? results::Axes::xy : results::Axes::both;
-         },
-         "12, xy or both (default both)")
-      ->check(CLI::IsMember({"12", "xy", "both"}))
-      ->type_name("AXES");
+  add_faces_and_axes(cmd, a->faces, a->axes, "Ply faces to report: top,middle,bottom (default top,bottom)");
   const auto last_ply = add_last_ply(
       cmd, "Last-ply failure by total ply discount; --last-ply=mode degrades plies by their failure mode");
   add_factor(cmd, a->factor);
@@ -180,12 +185,7 @@ Run define_plate(CLI::App& cmd) {
       ->type_name("FILE");
   cmd.add_option("--plot", p->plot, "Draw the deflection and the buckling modes into FILE.svg")
       ->type_name("FILE.svg");
-  cmd.add_option("--faces", p->faces, "Ply faces of the bending point to report (default top,bottom)")
-      ->check(faces_check())
-      ->type_name("FACES");
-  cmd.add_option("--axes", p->axes, "12, xy or both (default both)")
-      ->check(CLI::IsMember({"12", "xy", "both"}))
-      ->type_name("AXES");
+  add_faces_and_axes(cmd, p->faces, p->axes, "Ply faces of the bending point to report (default top,bottom)");
   return [p] { return plate(*p); };
 }
 

@@ -72,8 +72,8 @@ struct PlateOptions {
   std::string format = "text";  // text | json
   std::string output;           // empty: standard output
   std::string plot;             // an SVG file of the deflection and the buckling modes
-  std::string faces = "top,bottom";
-  std::string axes = "both";
+  std::array<bool, 3> faces{true, false, true};  // by mech::Face: top and bottom
+  results::Axes axes = results::Axes::both;
 };
 int plate(const PlateOptions& options);
 

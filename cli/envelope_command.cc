@@ -158,13 +158,9 @@ int envelope(const EnvelopeOptions& o) {
   } else {
     results::write_envelope_text(out, doc);
   }
-  if (!output.flush()) return kFailed;
-  if (!o.plot.empty()) {
-    results::write_envelope_svg(svg.stream(), doc);
-    if (!svg.flush()) return kFailed;
-  }
-  if (!output.finish()) return kFailed;
-  if (!o.plot.empty() && !svg.finish()) return kFailed;
+  if (!finish_with_plot(output, svg, !o.plot.empty(),
+                        [&](std::ostream& plot) { results::write_envelope_svg(plot, doc); }))
+    return kFailed;
   return kOk;
 }
 

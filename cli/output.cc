@@ -88,4 +88,15 @@ bool Output::finish(bool sync) {
 
 void Output::abandon() { buffer_->file().abandon(); }
 
+bool finish_with_plot(Output& results, Output& plot, bool plotting,
+                      const std::function<void(std::ostream&)>& draw) {
+  if (!results.flush()) return false;
+  if (plotting) {
+    draw(plot.stream());
+    if (!plot.flush()) return false;
+  }
+  if (!results.finish()) return false;
+  return !plotting || plot.finish();
+}
+
 }  // namespace torvisk::cli

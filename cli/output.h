@@ -4,6 +4,7 @@
 // so every "cannot write" message is the same and gives the system's reason.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -43,5 +44,11 @@ class Output {
   std::ostream stream_;
   bool complained_ = false;
 };
+
+/// The end every command with a plot shares: the results written out, the
+/// plot drawn by `draw` when one was asked for (`plot` then open), then both
+/// put in place, the results first. False after the message.
+bool finish_with_plot(Output& results, Output& plot, bool plotting,
+                      const std::function<void(std::ostream&)>& draw);
 
 }  // namespace torvisk::cli

@@ -64,8 +64,8 @@ int plate(const PlateOptions& o) {
   doc.plate = &*c.plate;
   doc.plate_response = &response;
   results::WriteOptions w;
-  w.faces = faces_in(o.faces);
-  w.axes = o.axes == "12" ? results::Axes::a12 : o.axes == "xy" ? results::Axes::xy : results::Axes::both;
+  w.faces = o.faces;
+  w.axes = o.axes;
 
   // Opened only now, and put in place only once every byte is written, as
   // analyse does: a wrong case leaves an earlier output as it was.
@@ -78,13 +78,9 @@ int plate(const PlateOptions& o) {
   } else {
     results::write_plate_text(output.stream(), doc, w);
   }
-  if (!output.flush()) return kFailed;
-  if (!o.plot.empty()) {
-    results::write_plate_svg(svg.stream(), doc);
-    if (!svg.flush()) return kFailed;
-  }
-  if (!output.finish()) return kFailed;
-  if (!o.plot.empty() && !svg.finish()) return kFailed;
+  if (!finish_with_plot(output, svg, !o.plot.empty(),
+                        [&](std::ostream& plot) { results::write_plate_svg(plot, doc); }))
+    return kFailed;
   return kOk;
 }
 
