@@ -30,13 +30,10 @@ std::string cell(const std::string& text, std::size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
 
-const char* unit_words(mech::UnitSystem units) {
-  switch (units) {
-    case mech::UnitSystem::SI: return "Pa, 1/degC, m, kg/m^3";
-    case mech::UnitSystem::N_mm: return "MPa, 1/degC, mm, t/mm^3";
-    case mech::UnitSystem::US: return "psi, 1/degF, in, lb/in^3";
-  }
-  return "";
+// A material's units in the words of every output: stress, expansion, length, density.
+std::string unit_words(mech::UnitSystem units) {
+  const results::UnitNames& u = results::unit_names(units);
+  return std::string(u.stress) + ", 1/" + u.temperature + ", " + u.length + ", " + u.density;
 }
 
 // "SI", or "SI (from US)" once converted.
