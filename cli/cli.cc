@@ -226,6 +226,8 @@ Run define_design(CLI::App& cmd) {
   cmd.add_option("--format", o->format, "text or json (default text)")
       ->check(CLI::IsMember({"text", "json"}))
       ->type_name("FORMAT");
+  cmd.add_option("-o,--output", o->output, "Write the results to FILE ('-': standard output)")
+      ->type_name("FILE");
   cmd.add_option("--threads", o->threads, "Threads to search on (default every core)")->type_name("N");
   add_factor(cmd, o->factor);
   return [o] { return design_search(*o); };

@@ -98,6 +98,7 @@ struct DesignOptions {
   int top = 10;
   bool symmetric = true, balanced = true, contiguous = true, ten_percent = true, outer = true;
   std::string format = "text";        // text | json
+  std::string output;                 // empty or "-": standard output
   int threads = 0;                    // 0: every core
   std::optional<double> factor;       // --factor: every load case's, over the case's
 };

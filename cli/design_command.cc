@@ -258,7 +258,9 @@ int design_search(const DesignOptions& o) {
     return kBadInput;
   }
 
-  Output output("", "the results");
+  // Opened only once the search is done, so a wrong case or a search that
+  // finds nothing leaves an earlier output as it was.
+  Output output(o.output, "the results");
   if (!output.open()) return kFailed;
   if (o.format == "json") results::write_design_json(output.stream(), doc);
   else results::write_design_text(output.stream(), doc);
